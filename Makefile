@@ -1,0 +1,52 @@
+# make run   installs what is missing, builds and starts the game
+# make test  installs what is missing, builds with ASan+UBSan and runs every test
+# make bench builds and runs the benchmarks; make fuzz runs the roster-file fuzzer
+
+PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev \
+            fonts-ipafont-gothic libgtest-dev libgmock-dev libbenchmark-dev
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+JOBS ?= $(shell nproc)
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+.PHONY: run test bench fuzz build deps clean assets
+
+deps:
+	@missing=""; for p in $(PACKAGES) $(EXTRA_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	fi
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRS_TESTS=OFF
+	cmake --build build -j $(JOBS)
+
+run: build
+	./build/app/bin/RuvakiSendoru
+
+test: deps
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DRS_SANITIZE=ON -DRS_TESTS=ON
+	cmake --build build-test -j $(JOBS)
+	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRS_TESTS=OFF -DRS_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+	./build-bench/app/bin/rs_bench
+
+fuzz:
+	$(MAKE) deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DRS_TESTS=OFF -DRS_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target roster_file_fuzzer
+	./build-fuzz/app/bin/roster_file_fuzzer -runs=200000 -max_len=4096
+
+# Draws the pictures and synthesises the sounds into resources/ again.
+assets: deps
+	cmake -S tools/gen_assets -B build-assets
+	cmake --build build-assets -j $(JOBS)
+	QT_QPA_PLATFORM=offscreen ./build-assets/gen_assets resources
+
+clean:
+	rm -rf build build-test build-bench build-fuzz build-assets

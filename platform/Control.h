@@ -1,0 +1,55 @@
+#pragma once
+#include <functional>
+#include <string>
+
+class QWidget;
+class Window;
+
+// A control of a window: a widget with a name, an index within its control array, bounds in its
+// window's content area, and the Open event that runs once the window has built all its controls.
+class Control {
+ public:
+  Control();
+  virtual ~Control();
+  Control(const Control&) = delete;
+  Control& operator=(const Control&) = delete;
+
+  std::string Name;
+  int Index = -1;  // -1: not in a control array
+
+  int Left() const;
+  int Top() const;
+  int Width() const;
+  int Height() const;
+  void SetBounds(int left, int top, int width, int height);
+
+  bool Visible() const;
+  void SetVisible(bool visible);
+  bool Enabled() const;
+  void SetEnabled(bool enabled);
+
+  // The mouse position in the window's content coordinates (the control's own when it has no
+  // window).
+  int MouseX() const;
+  int MouseY() const;
+
+  Window* OwnerWindow() const { return window_; }
+  void SetOwnerWindow(Window* w);  // places the widget in the window's content area
+
+  // Raised by Event_Open unless a subclass handles Open itself.
+  std::function<void()> Open;
+  virtual void Event_Open() {
+    if (Open) Open();
+  }
+
+  QWidget* Widget() const { return widget_; }
+
+ protected:
+  // Subclasses create their widget in their constructor and hand it over (owned by the control
+  // until a window adopts it; then by the window's widget tree).
+  void SetWidget(QWidget* w);
+
+ private:
+  QWidget* widget_ = nullptr;
+  Window* window_ = nullptr;
+};
