@@ -60,7 +60,8 @@ class Canvas : public Control {
     if (MouseExit) MouseExit();
   }
 
-  // The surface as shown; tests read pixels from it.
+  // The surface as shown; tests read pixels from it. A canvas that has not been painted yet is
+  // painted first, as its first expose would.
   const QImage& Surface() const;
   Color SurfacePixel(int x, int y) const;
 
@@ -71,6 +72,9 @@ class Canvas : public Control {
   void DeliverMouseUp(int x, int y);
   void DeliverMouseEnter();
   void DeliverMouseExit();
+
+ protected:
+  void BoundsChanged() override;
 
  private:
   struct Impl;

@@ -48,8 +48,17 @@ class Control {
   // Subclasses create their widget in their constructor and hand it over (owned by the control
   // until a window adopts it; then by the window's widget tree).
   void SetWidget(QWidget* w);
+  // Lets go of the widget without deleting it (for a widget that must outlive its control, e.g.
+  // one that is still inside its own event handler); the caller owns it then.
+  QWidget* TakeWidget();
+  // Runs after SetBounds changed the size (a canvas resizes its surface here).
+  virtual void BoundsChanged() {}
 
  private:
+  void ApplyToWidget();
   QWidget* widget_ = nullptr;
   Window* window_ = nullptr;
+  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  bool visible_ = true;
+  bool enabled_ = true;
 };

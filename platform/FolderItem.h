@@ -30,7 +30,8 @@ class FolderItem {
   bool SetMacCreator(const std::string& code);
 
   bool Delete();  // a file or an empty folder
-  // Moves this file into folder under name; fails when something is there already.
+  // Moves this file into folder under name; fails when something is there already. After a move
+  // the item names the file at its new place.
   bool MoveTo(const FolderItem& folder, const std::string& name);
   bool CreateAsFolder();
 

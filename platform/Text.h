@@ -29,6 +29,6 @@ bool EqualsIgnoreCase(const std::string& a, const std::string& b);  // ordinary 
 
 // Splits on CR or TAB as given by sep; an empty string yields one empty field.
 std::vector<std::string> SplitFields(const std::string& s, char sep);
-int CountFields(const std::string& s, const std::string& sep);
+int CountFields(const std::string& s, const std::string& sep);  // as SplitFields: "" has one field
 std::string NthField(const std::string& s, const std::string& sep, int n);  // 1-based
 std::string ReplaceAll(std::string s, const std::string& from, const std::string& to);

@@ -31,4 +31,5 @@ class Thread {
   struct Impl;
   std::shared_ptr<Impl> impl_;
   int state_ = 0;  // 0 idle, 1 scheduled, 2 running
+  friend struct ThreadStarter;
 };

@@ -1,0 +1,163 @@
+#include "foundation/ApplPreferences.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "foundation/ShadowFiler.h"
+#include "platform/Text.h"
+#include "platform/Thread.h"
+
+namespace {
+
+const char kFileType[] = "PREF";
+const char kHeader[] = "00";
+
+// Positions below 1 and negative lengths read as nothing and write nothing.
+std::string Bytes(const std::string& s, std::int64_t pos, std::int64_t len) {
+  if (pos < 1 || len <= 0 || pos > static_cast<std::int64_t>(s.size())) return {};
+  return s.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(len));
+}
+
+std::string LastBytes(const std::string& s, int len) {
+  if (len <= 0) return {};
+  if (static_cast<std::size_t>(len) >= s.size()) return s;
+  return s.substr(s.size() - static_cast<std::size_t>(len));
+}
+
+int ToInt32(double v) {
+  if (std::isnan(v)) return 0;
+  if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
+    return std::numeric_limits<std::int32_t>::max();
+  if (v <= static_cast<double>(std::numeric_limits<std::int32_t>::min()))
+    return std::numeric_limits<std::int32_t>::min();
+  return static_cast<int>(v);
+}
+
+}  // namespace
+
+ApplPreferences::ApplPreferences(const std::string& fileName, const std::string& creator) {
+  ApplPreferences::Constructor(fileName, creator);
+}
+
+void ApplPreferences::Constructor(const std::string& fileName, const std::string& creator) {
+  FileName = fileName;
+  FileCreator = creator;
+  ItsData.clear();
+  SavedData.clear();
+}
+
+void ApplPreferences::Save() {
+  if (StrComp(ItsData, SavedData, 0) != 0 || SaveMode > 0) MacSave();
+}
+
+void ApplPreferences::Restore() {
+  ItsData.clear();
+  MacRestore();
+  SavedData = ItsData;
+}
+
+void ApplPreferences::MacRestore() {
+  ItsData.clear();
+  const FolderItemPtr file = MacFileMake(false);
+  if (!file) return;
+  const std::optional<std::string> content = file->ReadAll();
+  if (!content || content->size() < 3) return;
+  if (content->compare(0, 2, kHeader) == 0) ItsData = content->substr(2);
+}
+
+void ApplPreferences::MacSave() {
+  const FolderItemPtr file = MacFileMake(true);
+  if (!file) return;
+  ShadowFiler filer(file);
+  const FolderItemPtr out = filer.RefShadowFile();
+  if (!out) return;
+  // A write that fails (full disk, short write, failed close) must not reach the target: the
+  // shadow is thrown away and the old file stays as it was.
+  if (!out->WriteAll(kHeader + ItsData)) {
+    filer.Abort();
+    return;
+  }
+  out->SetMacCreator(FileCreator);
+  out->SetMacType(kFileType);
+  filer.CleanUp();
+}
+
+void ApplPreferences::SetData(const std::string& data) { ItsData = data; }
+
+std::string ApplPreferences::GetData() { return ItsData; }
+
+FolderItemPtr ApplPreferences::MacFileMake(bool forWriting) {
+  const FolderItemPtr folder = PreferencesFolder();
+  if (!folder) return nullptr;
+  for (std::uint64_t n = 0;; ++n) {
+    const FolderItemPtr candidate =
+        folder->Child(n == 0 ? FileName : FileName + "_" + std::to_string(n));
+    if (!candidate) return nullptr;
+    if (!candidate->Exists()) return forWriting ? candidate : nullptr;
+    // Without type and creator codes on the file system every file counts as ours.
+    const std::optional<std::string> creator = candidate->MacCreator();
+    const std::optional<std::string> type = candidate->MacType();
+    if ((!creator || EqualsIgnoreCase(*creator, FileCreator)) &&
+        (!type || EqualsIgnoreCase(*type, kFileType)))
+      return candidate;
+    Thread::Yield();
+  }
+}
+
+std::string ApplPreferences::VersionInfo() { return "2011-12-04,1"; }
+
+FolderItemPtr ApplPreferences::WinFileMake(bool) { return nullptr; }
+
+void ApplPreferences::WinSave() {}
+
+void ApplPreferences::WinRestore() {}
+
+std::string ApplPreferences::GetPartData(int pos, int len) { return Bytes(ItsData, pos, len); }
+
+void ApplPreferences::SetPartData(const std::string& part, int pos) {
+  if (pos < 1) return;
+  const std::int64_t end = std::int64_t{pos} - 1 + static_cast<std::int64_t>(part.size());
+  if (end > static_cast<std::int64_t>(ItsData.size())) return;
+  ItsData.replace(static_cast<std::size_t>(pos - 1), part.size(), part);
+}
+
+bool ApplPreferences::DefaultData(const std::string& defaults) {
+  if (defaults.size() <= ItsData.size()) return false;
+  ItsData += defaults.substr(ItsData.size());
+  return true;
+}
+
+void ApplPreferences::SetPartInteger(int value, int pos, int len) {
+  SetPartData(LastBytes(Format(value, "0000000000"), len), pos);
+}
+
+int ApplPreferences::GetPartInteger(int pos, int len) { return ToInt32(Val(GetPartData(pos, len))); }
+
+void ApplPreferences::SetPartBoolean(bool value, int pos) { SetPartData(value ? "1" : "0", pos); }
+
+bool ApplPreferences::GetPartBoolean(int pos) { return GetPartData(pos, 1) != "0"; }
+
+std::string ApplPreferences::GetTailData(int pos) {
+  return Bytes(ItsData, pos, static_cast<std::int64_t>(ItsData.size()));
+}
+
+void ApplPreferences::SetTailData(const std::string& part, int pos) {
+  if (pos < 1 || static_cast<std::size_t>(pos - 1) > ItsData.size()) return;
+  ItsData = ItsData.substr(0, static_cast<std::size_t>(pos - 1)) + part;
+}
+
+Color ApplPreferences::GetPartColor(int pos) {
+  const std::string s = GetPartData(pos, 6);
+  if (s.size() < 6) return Color(0, 0, 0);
+  auto component = [&s](std::size_t at) { return ToInt32(Val("&H" + s.substr(at, 2))); };
+  return Color(component(0), component(2), component(4));
+}
+
+void ApplPreferences::SetPartColor(Color c, int pos) {
+  const std::uint32_t v = c.value();
+  auto twoDigits = [](std::uint32_t component) { return LastBytes("00" + Hex(component & 0xFF), 2); };
+  SetPartData(twoDigits(v >> 16) + twoDigits(v >> 8) + twoDigits(v), pos);
+}
+
+void ApplPreferences::SetSaveMode(int mode) { SaveMode = mode; }

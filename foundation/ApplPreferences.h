@@ -1,0 +1,64 @@
+#pragma once
+#include <string>
+
+#include "platform/Color.h"
+#include "platform/FolderItem.h"
+
+// A preference store: one string of bytes, read and written whole or in parts addressed by 1-based
+// byte position and length, kept in a file of the user's preferences folder (type "PREF", the
+// given creator, content "00" followed by the data). The file is the first of FileName,
+// FileName_1, FileName_2 ... that is missing or is ours; names of other programs' files are passed
+// over. Save writes only when the data differs from what Restore read, unless SaveMode is above 0,
+// and writes through a ShadowFiler so the old file stays whole until the new one is complete.
+class ApplPreferences {
+ public:
+  ApplPreferences() = default;
+  ApplPreferences(const std::string& fileName, const std::string& creator);
+  virtual ~ApplPreferences() = default;
+  ApplPreferences(const ApplPreferences&) = delete;
+  ApplPreferences& operator=(const ApplPreferences&) = delete;
+
+  virtual void Constructor(const std::string& fileName, const std::string& creator);
+  virtual void Save();
+  virtual void Restore();
+
+ protected:
+  virtual void MacRestore();
+  virtual void MacSave();
+
+ public:
+  virtual void SetData(const std::string& data);
+  virtual std::string GetData();
+
+ protected:
+  virtual FolderItemPtr MacFileMake(bool forWriting);
+
+ public:
+  virtual std::string VersionInfo();
+
+ protected:
+  virtual FolderItemPtr WinFileMake(bool forWriting);
+  virtual void WinSave();
+  virtual void WinRestore();
+
+ public:
+  virtual std::string GetPartData(int pos, int len);
+  virtual void SetPartData(const std::string& part, int pos);
+  virtual bool DefaultData(const std::string& defaults);
+  virtual void SetPartInteger(int value, int pos, int len);
+  virtual int GetPartInteger(int pos, int len);
+  virtual void SetPartBoolean(bool value, int pos);
+  virtual bool GetPartBoolean(int pos);
+  virtual std::string GetTailData(int pos);
+  virtual void SetTailData(const std::string& part, int pos);
+  virtual Color GetPartColor(int pos);
+  virtual void SetPartColor(Color c, int pos);
+  virtual void SetSaveMode(int mode);
+
+ protected:
+  std::string FileName;
+  std::string FileCreator;
+  std::string ItsData;
+  std::string SavedData;
+  int SaveMode = 0;
+};

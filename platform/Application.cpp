@@ -1,0 +1,175 @@
+#include "platform/Application.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QObject>
+#include <QSocketNotifier>
+#include <algorithm>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+#ifndef QT_NO_SESSIONMANAGER
+#include <QSessionManager>
+#endif
+
+#include "platform/FolderItem.h"
+#include "platform/MenuBar.h"
+#include "platform/Window.h"
+
+struct WindowAccess {
+  static void AttachMenuBar(Window& w) { w.AttachMenuBar(); }
+};
+
+namespace {
+Application* g_app = nullptr;
+int g_signalFds[2] = {-1, -1};
+constexpr int kQuitSignals[] = {SIGTERM, SIGHUP, SIGINT};
+
+void OnTerminationSignal(int) {
+  char c = 1;
+  if (g_signalFds[0] >= 0) (void)!write(g_signalFds[0], &c, 1);
+}
+}  // namespace
+
+Application* App() { return g_app; }
+
+Application::Application() {
+  g_app = this;
+  // Quitting is the application's business (AutoQuit counts hidden windows too).
+  QGuiApplication::setQuitOnLastWindowClosed(false);
+}
+
+Application::~Application() {
+  context_.reset();
+  if (g_app == this) g_app = nullptr;
+}
+
+const ::ResourceFork* Application::ResourceFork() {
+  if (!resourceForkLooked_) {
+    resourceForkLooked_ = true;
+    FolderItemPtr exe = ExecutableFile();
+    FolderItemPtr bin = exe ? exe->Parent() : nullptr;
+    FolderItemPtr bundle = bin ? bin->Parent() : nullptr;
+    FolderItemPtr resources = bundle ? bundle->Child("Resources") : nullptr;
+    FolderItemPtr cursors = resources ? resources->Child("cursors") : nullptr;
+    if (cursors && cursors->Exists() && cursors->Directory()) {
+      resourceFork_ = std::make_unique<::ResourceFork>(cursors->Path().string());
+    }
+  }
+  return resourceFork_.get();
+}
+
+void Application::RaiseOpen() {
+  if (openRaised_) return;
+  openRaised_ = true;
+  Event_Open();
+}
+
+void Application::RaiseClose() {
+  if (!openRaised_ || closeRaised_) return;
+  closeRaised_ = true;
+  Event_Close();
+}
+
+int Application::Run(const std::function<void()>& makeDefaultView) {
+  QCoreApplication* qapp = QCoreApplication::instance();
+  context_ = std::make_unique<QObject>();
+  if (qapp) {
+    // However the loop ends, the windows close and Close is raised before Run returns.
+    QObject::connect(qapp, &QCoreApplication::aboutToQuit, context_.get(), [this] { QuitNow(true); });
+#ifndef QT_NO_SESSIONMANAGER
+    if (auto* gui = qobject_cast<QGuiApplication*>(qapp)) {
+      QObject::connect(gui, &QGuiApplication::commitDataRequest, context_.get(),
+                       [this](QSessionManager&) { QuitNow(true); });
+    }
+#endif
+    // A termination signal (the session ending, a kill) quits like the quit item does.
+    if (g_signalFds[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) == 0) {
+      auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, context_.get());
+      QObject::connect(notifier, &QSocketNotifier::activated, context_.get(), [this] {
+        char c;
+        (void)!read(g_signalFds[1], &c, 1);
+        QuitNow(true);
+      });
+      for (int sig : kQuitSignals) std::signal(sig, OnTerminationSignal);
+    }
+  }
+  RaiseOpen();
+  if (makeDefaultView && quitState_ == 0) makeDefaultView();
+  int rc = 0;
+  if (qapp && quitState_ == 0) {
+    inLoop_ = true;
+    rc = QCoreApplication::exec();
+    inLoop_ = false;
+  }
+  QuitNow(true);
+  for (int sig : kQuitSignals) std::signal(sig, SIG_DFL);
+  context_.reset();
+  if (qapp) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return rc;
+}
+
+void Application::Quit() { QuitNow(false); }
+
+void Application::QuitNow(bool force) {
+  if (quitState_ != 0) return;
+  quitState_ = 1;
+  std::vector<::Window*> asked;
+  for (;;) {
+    ::Window* next = nullptr;
+    for (int i = 0; i < WindowCount(); ++i) {
+      ::Window* w = WindowAt(i);
+      if (std::find(asked.begin(), asked.end(), w) == asked.end()) {
+        next = w;
+        break;
+      }
+    }
+    if (!next) break;
+    asked.push_back(next);
+    std::shared_ptr<::Window> keep = next->weak_from_this().lock();
+    if (!next->CloseWindow(true) && !force) {
+      quitState_ = 0;  // a window refused: the application goes on
+      return;
+    }
+  }
+  RaiseClose();
+  quitState_ = 2;
+  // Only the loop that Run started is ended: exit() outside it would stop the next loop at once.
+  if (inLoop_) QCoreApplication::exit(0);
+}
+
+void Application::WindowClosed() {
+  if (AutoQuit && quitState_ == 0 && WindowCount() == 0) QuitNow(false);
+}
+
+int Application::WindowCount() const { return ::WindowCount(); }
+::Window* Application::Window(int i) const { return WindowAt(i); }
+
+void Application::SetMenuBar(std::shared_ptr<::MenuBar> bar) {
+  menuBar_ = std::move(bar);
+  for (int i = 0; i < ::WindowCount(); ++i) WindowAccess::AttachMenuBar(*WindowAt(i));
+}
+
+void Application::AddMenuHandler(const std::string& name, std::function<bool()> handler) {
+  if (!handler) {
+    menuHandlers_.erase(name);
+    return;
+  }
+  menuHandlers_[name] = [h = std::move(handler)](int) { return h(); };
+}
+
+void Application::AddMenuHandler(const std::string& name, std::function<bool(int)> handler) {
+  if (!handler) {
+    menuHandlers_.erase(name);
+    return;
+  }
+  menuHandlers_[name] = std::move(handler);
+}
+
+bool Application::MenuHandler(const std::string& name, int index) {
+  auto it = menuHandlers_.find(name);
+  if (it == menuHandlers_.end()) return false;
+  auto handler = it->second;  // the handler may rebind its own name
+  return handler(index);
+}

@@ -1,0 +1,102 @@
+#include "platform/Control.h"
+
+#include <algorithm>
+
+#include <QCursor>
+#include <QPoint>
+#include <QWidget>
+
+// The widget that holds a window's controls. Window.cpp defines it; until a window library is
+// linked, controls have no window content to live in.
+QWidget* ContentWidgetOf(Window* w);
+__attribute__((weak)) QWidget* ContentWidgetOf(Window*) { return nullptr; }
+
+Control::Control() = default;
+
+Control::~Control() {
+  // The window's widget tree may already have deleted the widget (the destroyed connection then
+  // cleared widget_); otherwise it goes with its control.
+  QWidget* w = widget_;
+  widget_ = nullptr;
+  delete w;
+}
+
+void Control::SetWidget(QWidget* w) {
+  if (widget_ == w) return;
+  QWidget* old = widget_;
+  widget_ = nullptr;
+  delete old;
+  widget_ = w;
+  if (!widget_) return;
+  QObject::connect(widget_, &QObject::destroyed, [this] { widget_ = nullptr; });
+  ApplyToWidget();
+}
+
+QWidget* Control::TakeWidget() {
+  QWidget* w = widget_;
+  widget_ = nullptr;
+  // The control may be gone when the widget is deleted.
+  if (w) QObject::disconnect(w, &QObject::destroyed, nullptr, nullptr);
+  return w;
+}
+
+void Control::ApplyToWidget() {
+  if (!widget_) return;
+  widget_->setGeometry(left_, top_, width_, height_);
+  widget_->setEnabled(enabled_);
+  // A widget without a parent would become a window of its own; it shows once a window adopts it.
+  if (widget_->parentWidget()) widget_->setVisible(visible_);
+}
+
+int Control::Left() const { return left_; }
+int Control::Top() const { return top_; }
+int Control::Width() const { return width_; }
+int Control::Height() const { return height_; }
+
+void Control::SetBounds(int left, int top, int width, int height) {
+  width = std::max(0, width);
+  height = std::max(0, height);
+  bool resized = width != width_ || height != height_;
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  if (widget_) widget_->setGeometry(left_, top_, width_, height_);
+  if (resized) BoundsChanged();
+}
+
+bool Control::Visible() const { return visible_; }
+
+void Control::SetVisible(bool visible) {
+  visible_ = visible;
+  if (widget_ && widget_->parentWidget()) widget_->setVisible(visible_);
+}
+
+bool Control::Enabled() const { return enabled_; }
+
+void Control::SetEnabled(bool enabled) {
+  enabled_ = enabled;
+  if (widget_) widget_->setEnabled(enabled_);
+}
+
+static QPoint MouseInControlSpace(const Control& c) {
+  QWidget* ref = c.OwnerWindow() ? ContentWidgetOf(c.OwnerWindow()) : nullptr;
+  if (!ref) ref = c.Widget();
+  if (!ref) return QPoint(0, 0);
+  return ref->mapFromGlobal(QCursor::pos());
+}
+
+int Control::MouseX() const { return MouseInControlSpace(*this).x(); }
+int Control::MouseY() const { return MouseInControlSpace(*this).y(); }
+
+void Control::SetOwnerWindow(Window* w) {
+  window_ = w;
+  if (!widget_) return;
+  QWidget* content = w ? ContentWidgetOf(w) : nullptr;
+  if (content) {
+    widget_->setParent(content);
+  } else if (widget_->parentWidget()) {
+    widget_->setParent(nullptr);
+  }
+  ApplyToWidget();
+}

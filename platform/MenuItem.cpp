@@ -1,0 +1,320 @@
+#include "platform/MenuItem.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QKeySequence>
+#include <QMenu>
+#include <QTimer>
+#include <algorithm>
+#include <cctype>
+
+#include "platform/Application.h"
+#include "platform/MenuBar.h"
+#include "platform/Window.h"
+
+namespace {
+std::function<int(const std::vector<std::string>&)> g_popupChooser;
+int g_popupDepth = 0;  // while a pop-up runs, its own choice is dispatched by PopUp itself
+bool g_passRunning = false;
+bool g_passRequested = false;
+
+bool QtAlive() { return QCoreApplication::instance() != nullptr; }
+
+std::string Upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void ApplyAutoEnable(MenuItem& item) {
+  for (int i = 0; i < item.Count(); ++i) {
+    MenuItemPtr child = item.Item(i);
+    child->SetEnabled(child->AutoEnable);
+    ApplyAutoEnable(*child);
+  }
+}
+
+void RunPass(MenuItem* extraRoot) {
+  if (g_passRunning) return;
+  g_passRunning = true;
+  std::vector<std::shared_ptr<MenuItem>> roots;
+  if (Application* app = App()) {
+    if (auto bar = app->MenuBar()) roots.push_back(bar);
+  }
+  Window* front = FrontWindow();
+  std::shared_ptr<Window> keepFront = front ? front->weak_from_this().lock() : nullptr;
+  if (front) {
+    if (auto bar = front->MenuBar()) roots.push_back(bar);
+  }
+  for (auto& root : roots) ApplyAutoEnable(*root);
+  if (extraRoot) ApplyAutoEnable(*extraRoot);
+  if (front) front->Event_EnableMenuItems();
+  g_passRunning = false;
+}
+
+MenuItemPtr FindByAction(const MenuItem& root, QAction* a) {
+  for (int i = 0; i < root.Count(); ++i) {
+    MenuItemPtr child = root.Item(i);
+    if (!child->ShowsAsMenu() && child->QtAction() == a) return child;
+    if (auto found = FindByAction(*child, a)) return found;
+  }
+  return nullptr;
+}
+}  // namespace
+
+struct MenuItem::Impl {
+  std::unique_ptr<QAction> action;
+  std::unique_ptr<QMenu> menu;
+};
+
+MenuItem::MenuItem(std::string text) : text_(std::move(text)), impl_(std::make_unique<Impl>()) {}
+
+MenuItem::~MenuItem() {
+  for (auto& c : children_) c->parent_ = nullptr;
+  children_.clear();
+  if (!QtAlive()) {
+    // Qt objects cannot be deleted once the application object is gone; the process is ending.
+    (void)impl_->action.release();
+    (void)impl_->menu.release();
+  }
+}
+
+void MenuItem::SetText(const std::string& text) {
+  text_ = text;
+  SyncAction();
+}
+
+void MenuItem::SetKeyboardShortcut(const std::string& shortcut) {
+  shortcut_ = shortcut;
+  SyncAction();
+}
+
+void MenuItem::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  SyncAction();
+}
+
+void MenuItem::SetChecked(bool checked) {
+  checked_ = checked;
+  SyncAction();
+}
+
+MenuItemPtr MenuItem::Item(int i) const {
+  if (i < 0 || i >= Count()) return nullptr;
+  return children_[static_cast<size_t>(i)];
+}
+
+void MenuItem::Append(MenuItemPtr item) {
+  if (!item) return;
+  for (MenuItem* p = this; p; p = p->parent_) {
+    if (p == item.get()) return;  // an item cannot hold itself or its own ancestors
+  }
+  if (MenuItem* old = item->parent_) {
+    auto it = std::find(old->children_.begin(), old->children_.end(), item);
+    if (it != old->children_.end()) {
+      old->children_.erase(it);
+      old->ChildrenChanged();
+    }
+  }
+  item->parent_ = this;
+  children_.push_back(std::move(item));
+  ChildrenChanged();
+}
+
+void MenuItem::Remove(int i) {
+  if (i < 0 || i >= Count()) return;
+  MenuItemPtr item = children_[static_cast<size_t>(i)];
+  children_.erase(children_.begin() + i);
+  item->parent_ = nullptr;
+  ChildrenChanged();
+}
+
+MenuItemPtr MenuItem::Child(const std::string& name) const {
+  for (const auto& c : children_) {
+    if (c->Name == name) return c;
+  }
+  return nullptr;
+}
+
+MenuItemPtr MenuItem::FindItem(const std::string& name, int index) const {
+  for (const auto& c : children_) {
+    if (c->Name == name && (index == -1 || c->Index == index)) return c;
+    if (auto found = c->FindItem(name, index)) return found;
+  }
+  return nullptr;
+}
+
+bool MenuItem::ShowsAsMenu() const {
+  return !children_.empty() || (parent_ && parent_->IsMenuBar());
+}
+
+QMenu* MenuItem::QtMenu() {
+  if (!impl_->menu) {
+    impl_->menu = std::make_unique<QMenu>();
+    QObject::connect(impl_->menu.get(), &QMenu::aboutToShow, impl_->menu.get(), [this] {
+      // A menu of a menu bar is about to open: bring every item up to date first.
+      if (parent_ && parent_->IsMenuBar()) RunMenuEnablingPass();
+    });
+    SyncAction();
+  }
+  return impl_->menu.get();
+}
+
+QAction* MenuItem::QtAction() {
+  if (ShowsAsMenu()) return QtMenu()->menuAction();
+  if (!impl_->action) {
+    impl_->action = std::make_unique<QAction>();
+    QObject::connect(impl_->action.get(), &QAction::triggered, impl_->action.get(), [this] {
+      SyncAction();  // Qt flips a checkable action itself; the model decides the mark
+      if (g_popupDepth > 0) return;
+      std::weak_ptr<MenuItem> self = weak_from_this();
+      // Dispatched once the menu has closed, so that the action may rebuild this very menu.
+      QTimer::singleShot(0, [self] {
+        if (auto item = self.lock()) DispatchMenuChoice(*item);
+      });
+    });
+    SyncAction();
+  }
+  return impl_->action.get();
+}
+
+void MenuItem::SyncAction() {
+  QString text = QString::fromStdString(LiteralMenuText(text_));
+  if (int key = MenuShortcutKey(shortcut_)) {
+    // QMenu shows what follows a tab as the shortcut column; the key itself is handled by the
+    // window, after an enabling pass.
+    text += QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
+  }
+  if (QAction* a = impl_->action.get()) {
+    a->setSeparator(IsSeparator());
+    a->setText(text);
+    a->setEnabled(enabled_);
+    a->setCheckable(checked_);
+    a->setChecked(checked_);
+  }
+  if (QMenu* m = impl_->menu.get()) {
+    QAction* a = m->menuAction();
+    a->setText(QString::fromStdString(LiteralMenuText(text_)));
+    a->setEnabled(enabled_);
+  }
+}
+
+void MenuItem::ChildrenChanged() {
+  bool asMenu = ShowsAsMenu();
+  if (asMenu) {
+    QMenu* menu = QtMenu();
+    menu->clear();
+    for (auto& c : children_) menu->addAction(c->QtAction());
+  } else if (impl_->menu) {
+    impl_->menu->clear();
+  }
+  if (asMenu != shownAsMenu_) {
+    shownAsMenu_ = asMenu;
+    if (parent_) parent_->ChildrenChanged();  // the parent now shows a submenu, or no longer
+  }
+}
+
+MenuItemPtr MenuItem::PopUp() {
+  RunPass(this);
+  if (children_.empty()) return nullptr;
+  std::shared_ptr<MenuItem> keep = weak_from_this().lock();
+  MenuItemPtr chosen;
+  if (g_popupChooser) {
+    std::vector<std::string> rows;
+    for (auto& c : children_) rows.push_back(c->Text());
+    int i = g_popupChooser(rows);
+    if (i < 0 || i >= Count()) return nullptr;
+    MenuItemPtr c = children_[static_cast<size_t>(i)];
+    if (c->IsSeparator() || !c->Enabled() || c->Count() > 0) return nullptr;
+    chosen = c;
+  } else {
+    ++g_popupDepth;
+    QAction* a = QtMenu()->exec(QCursor::pos());
+    --g_popupDepth;
+    if (!a) return nullptr;
+    chosen = FindByAction(*this, a);
+    if (!chosen) return nullptr;
+  }
+  DispatchMenuChoice(*chosen);
+  return chosen;
+}
+
+void RunMenuEnablingPass() { RunPass(nullptr); }
+
+void RequestMenuEnablingPass() {
+  if (g_passRequested || !QtAlive()) return;
+  g_passRequested = true;
+  QTimer::singleShot(0, [] {
+    g_passRequested = false;
+    RunMenuEnablingPass();
+  });
+}
+
+bool DispatchMenuChoice(MenuItem& item) {
+  if (item.IsSeparator()) return false;
+  std::shared_ptr<MenuItem> keep = item.weak_from_this().lock();
+  if (item.Event_Action()) return true;
+  if (Window* front = FrontWindow()) {
+    std::shared_ptr<Window> keepWindow = front->weak_from_this().lock();
+    if (front->MenuHandler(item.Name, item.Index)) return true;
+  }
+  if (Application* app = App()) {
+    if (app->MenuHandler(item.Name, item.Index)) return true;
+  }
+  return false;
+}
+
+int MenuShortcutKey(const std::string& shortcut) {
+  if (shortcut.empty()) return 0;
+  int modifiers = 0;
+  std::string rest = shortcut;
+  for (;;) {
+    size_t plus = rest.find('+');
+    if (plus == std::string::npos || plus + 1 >= rest.size()) break;
+    std::string mod = Upper(rest.substr(0, plus));
+    if (mod == "CMD" || mod == "COMMAND" || mod == "CTRL" || mod == "CONTROL") {
+      modifiers |= Qt::ControlModifier;
+    } else if (mod == "SHIFT") {
+      modifiers |= Qt::ShiftModifier;
+    } else if (mod == "OPTION" || mod == "ALT") {
+      modifiers |= Qt::AltModifier;
+    } else {
+      return 0;
+    }
+    rest = rest.substr(plus + 1);
+  }
+  int key = 0;
+  if (rest.size() == 1 && std::isalnum(static_cast<unsigned char>(rest[0]))) {
+    key = std::toupper(static_cast<unsigned char>(rest[0]));  // Qt's keys of letters and digits
+  } else {
+    QKeySequence seq = QKeySequence::fromString(QString::fromStdString(rest), QKeySequence::PortableText);
+    if (seq.isEmpty()) return 0;
+    key = seq[0].key();
+  }
+  return key | modifiers;
+}
+
+std::string LiteralMenuText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '&') {
+      out += "&&";
+    } else if (c == '\t') {
+      out += ' ';  // a tab would start the shortcut column
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+namespace MenusForTesting {
+void SetPopupChooser(std::function<int(const std::vector<std::string>& rows)> chooser) {
+  g_popupChooser = std::move(chooser);
+}
+}  // namespace MenusForTesting
+
+bool PopupChooserSet() { return static_cast<bool>(g_popupChooser); }
+int ChoosePopupRow(const std::vector<std::string>& rows) { return g_popupChooser ? g_popupChooser(rows) : -1; }

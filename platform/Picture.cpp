@@ -1,0 +1,95 @@
+#include "platform/Picture.h"
+
+#include <QImage>
+#include <QString>
+
+#include "platform/Graphics.h"
+
+struct Picture::Impl {
+  QImage image;
+  int depth = 32;
+  QImage keyed;  // the image with its white pixels cleared; null until asked for or after a change
+  std::unique_ptr<::Graphics> graphics;
+};
+
+namespace {
+// A mask holds pure black and white only: whatever is drawn into it reads as black where it is
+// darker than half brightness (the colour's largest component below 128).
+void Threshold(QImage& image) {
+  for (int y = 0; y < image.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      QRgb p = line[x];
+      int value = std::max({qRed(p), qGreen(p), qBlue(p)});
+      line[x] = value < 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    }
+  }
+}
+}  // namespace
+
+Picture::Picture(int width, int height, int depth) : impl_(std::make_unique<Impl>()) {
+  width = std::max(0, width);
+  height = std::max(0, height);
+  impl_->depth = depth == 1 ? 1 : 32;
+  impl_->image = QImage(width, height,
+                        impl_->depth == 1 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  impl_->image.fill(Qt::white);
+}
+
+Picture::~Picture() = default;
+
+std::shared_ptr<Picture> Picture::Open(const std::string& path) {
+  QImage loaded;
+  if (!loaded.load(QString::fromStdString(path))) return nullptr;
+  if (loaded.isNull() || loaded.width() <= 0 || loaded.height() <= 0) return nullptr;
+  auto p = std::make_shared<Picture>(0, 0, 32);
+  p->impl_->image = loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  return p;
+}
+
+int Picture::Width() const { return impl_->image.width(); }
+int Picture::Height() const { return impl_->image.height(); }
+int Picture::Depth() const { return impl_->depth; }
+
+void Picture::SetTransparent(int value) {
+  if (value != transparent_) impl_->keyed = QImage();
+  transparent_ = value;
+}
+
+::Graphics& Picture::Graphics() {
+  if (!impl_->graphics) {
+    Impl* impl = impl_.get();
+    impl_->graphics = std::make_unique<::Graphics>(&impl_->image, [impl] {
+      impl->keyed = QImage();
+      if (impl->depth == 1) Threshold(impl->image);
+    });
+  }
+  return *impl_->graphics;
+}
+
+Color Picture::Pixel(int x, int y) const {
+  const QImage& img = impl_->image;
+  if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return Color(255, 255, 255);
+  QRgb p = img.pixel(x, y);
+  return Color(qRed(p), qGreen(p), qBlue(p));
+}
+
+QImage& Picture::Image() {
+  // The caller may change the pixels through this reference.
+  impl_->keyed = QImage();
+  return impl_->image;
+}
+
+const QImage& Picture::DrawableImage() {
+  if (transparent_ != 1) return impl_->image;
+  if (impl_->keyed.isNull()) {
+    QImage keyed = impl_->image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < keyed.height(); ++y) {
+      auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+      for (int x = 0; x < keyed.width(); ++x)
+        if ((line[x] & 0x00FFFFFF) == 0x00FFFFFF) line[x] = 0;
+    }
+    impl_->keyed = keyed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  }
+  return impl_->keyed;
+}

@@ -1,0 +1,186 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Color.h"
+#include "platform/Control.h"
+#include "platform/Picture.h"
+
+class MenuBar;
+class QWidget;
+
+// A window with its content area and controls. Windows are shared: create them with
+// std::make_shared, then call Construct. While it is open, the application's list of windows keeps
+// the window alive; after Close the list lets go of it once the current event has been handled.
+//
+// Construction runs in two phases: the constructor does nothing overridable; Construct runs Layout,
+// CreateControls and AddMenuHandlers, then each control's Event_Open in the order the controls were
+// added, then the window's Event_Open, and finally shows the window unless Layout asked for it to
+// be built hidden or it was closed meanwhile.
+//
+// Width, Height, Left and Top are those of the content area (Left and Top in screen pixels).
+class Window : public std::enable_shared_from_this<Window> {
+ public:
+  Window();
+  virtual ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  void Construct();  // runs once
+  virtual void Layout() {}
+  virtual void CreateControls() {}
+  virtual void AddMenuHandlers() {}
+
+  // Frame codes. A floating window stays in front of its owner and never takes activation from
+  // it; a modal dialog is a plain box without a title bar.
+  static constexpr int DocumentFrame = 0;
+  static constexpr int MovableModalFrame = 1;
+  static constexpr int ModalDialogFrame = 2;
+  static constexpr int FloatingFrame = 3;
+  static constexpr int PlainBoxFrame = 4;
+  int Frame() const { return frame_; }
+  void SetFrame(int frame);
+  void SetCloseButton(bool on);
+  void SetMinimizeButton(bool on);
+  void SetMaximizeButton(bool on);
+  void SetResizeable(bool on);  // off: fixed at the current size
+  // Placement on the first Show when the program has set no position: 0 the system's choice,
+  // 1 centred on the front window, 2 centred on the main screen.
+  void SetPlacement(int placement) { placement_ = placement; }
+  void SetVisibleWhenBuilt(bool visible) { visibleWhenBuilt_ = visible; }
+
+  std::string Title() const;
+  void SetTitle(const std::string& title);
+  int Width() const;
+  int Height() const;
+  void SetSize(int width, int height);
+  Color BackColor() const { return backColor_; }
+  void SetBackColor(Color c);
+  bool HasBackColor() const { return hasBackColor_; }
+  void SetHasBackColor(bool on);
+  const PicturePtr& Backdrop() const { return backdrop_; }
+  void SetBackdrop(PicturePtr p);
+
+  // The window's own menu bar; nullptr: the application's. Document windows show it.
+  std::shared_ptr<::MenuBar> MenuBar() const { return menuBar_; }
+  void SetMenuBar(std::shared_ptr<::MenuBar> bar);
+
+  void Show();       // shows the window and brings it to the front
+  void ShowModal();  // shows it application-modal and returns once it has closed
+  void Hide();
+  // Asks Event_CancelClose(false); unless it vetoes, raises the Close event, hides the window and
+  // lets it go (its widgets are deleted later, never inside a handler). Quitting the application
+  // closes windows the same way with appQuitting true.
+  void Close();
+  bool IsClosed() const { return closed_; }
+  bool Visible() const;
+  int Left() const;
+  int Top() const;
+  void SetLeft(int left);
+  void SetTop(int top);
+
+  // Controls, by name (and index within a control array). The window keeps them alive.
+  void AddControl(std::shared_ptr<Control> control, const std::string& name, int index = -1);
+  std::shared_ptr<Control> FindControl(const std::string& name, int index = -1) const;
+  template <class T>
+  std::shared_ptr<T> FindControlAs(const std::string& name, int index = -1) const {
+    return std::dynamic_pointer_cast<T>(FindControl(name, index));
+  }
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  Control* ControlAt(int i) const;
+
+  // Binds a menu item name to a handler of this window (see MenuItem for the order of dispatch).
+  void AddMenuHandler(const std::string& name, std::function<bool()> handler);
+  void AddMenuHandler(const std::string& name, std::function<bool(int)> handler);
+  virtual bool MenuHandler(const std::string& name, int index);
+
+  // Events: each Event_ operation raises the member of the same name when it is set.
+  std::function<void()> Open;
+  std::function<void()> CloseEvent;  // the Close event (Close is the operation)
+  std::function<bool(bool)> CancelClose;
+  std::function<void()> Activate;
+  std::function<void()> Deactivate;
+  std::function<void()> Moved;  // a move the user made while the window was visible
+  std::function<void()> EnableMenuItems;
+  std::function<bool(const std::string&)> KeyDown;  // a key no control took; true: handled
+  std::function<bool(int, int)> MouseDown;         // a press on the content area
+  virtual void Event_Open() {
+    if (Open) Open();
+  }
+  virtual void Event_Close() {
+    if (CloseEvent) CloseEvent();
+  }
+  virtual bool Event_CancelClose(bool appQuitting) { return CancelClose ? CancelClose(appQuitting) : false; }
+  virtual void Event_Activate() {
+    if (Activate) Activate();
+  }
+  virtual void Event_Deactivate() {
+    if (Deactivate) Deactivate();
+  }
+  virtual void Event_Moved() {
+    if (Moved) Moved();
+  }
+  virtual void Event_EnableMenuItems() {
+    if (EnableMenuItems) EnableMenuItems();
+  }
+  virtual bool Event_KeyDown(const std::string& key) { return KeyDown ? KeyDown(key) : false; }
+  virtual bool Event_MouseDown(int x, int y) { return MouseDown ? MouseDown(x, y) : false; }
+
+  // Platform-internal (and tests): the top-level widget and the content area; nullptr once the
+  // window has closed.
+  QWidget* Widget() const;
+  QWidget* ContentWidget() const;
+
+  // Platform-internal: closes with appQuitting as given; false when CancelClose vetoed.
+  bool CloseWindow(bool appQuitting);
+
+ private:
+  struct Impl;
+  friend struct WindowAccess;
+  void ApplyFlags();
+  void AttachMenuBar();
+  void PlaceForFirstShow();
+  void RaiseInList();
+  std::unique_ptr<Impl> impl_;
+  std::vector<std::shared_ptr<Control>> controls_;
+  std::map<std::string, std::function<bool(int)>> menuHandlers_;
+  std::shared_ptr<::MenuBar> menuBar_;
+  std::shared_ptr<Window> keepAlive_;  // the list's hold while open
+  PicturePtr backdrop_;
+  Color backColor_{255, 255, 255};
+  bool hasBackColor_ = false;
+  int frame_ = DocumentFrame;
+  int placement_ = 0;
+  bool closeButton_ = true;
+  bool minimizeButton_ = true;
+  bool maximizeButton_ = true;
+  bool resizeable_ = true;
+  bool visibleWhenBuilt_ = true;
+  bool constructed_ = false;
+  bool closing_ = false;
+  bool closed_ = false;
+  bool positioned_ = false;
+  bool shownOnce_ = false;
+};
+
+// The open windows, hidden ones too, front-most first (Application::WindowCount and Window give
+// the same list).
+int WindowCount();
+Window* WindowAt(int i);
+// The front-most visible window that is not floating: the one whose menu handlers and
+// EnableMenuItems event the menus use; nullptr when there is none.
+Window* FrontWindow();
+
+// The open window of class W (the implicit instance of W), nullptr when there is none.
+template <class W>
+std::shared_ptr<W> FindOpenWindow() {
+  for (int i = 0; i < WindowCount(); ++i) {
+    if (auto* w = dynamic_cast<W*>(WindowAt(i))) {
+      if (auto p = w->weak_from_this().lock()) return std::static_pointer_cast<W>(p);
+    }
+  }
+  return nullptr;
+}

@@ -1,0 +1,297 @@
+#include "foundation/ApplPreferences.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/FolderItem.h"
+#include "platform/Thread.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kSettingsName = "RuvakiSendoruの設定";
+const std::string kDefaults = "03031050305030";
+
+// A store whose data can be set directly, for the part readers and writers.
+class Store : public ApplPreferences {
+ public:
+  explicit Store(const std::string& data = "") : ApplPreferences(kSettingsName, "RvSd") { SetData(data); }
+  using ApplPreferences::MacFileMake;
+};
+
+struct PartWriteCase {
+  const char* what;
+  std::string data;
+  std::function<void(ApplPreferences&)> write;
+  std::string expected;
+};
+
+class PartWriteTest : public ::testing::TestWithParam<PartWriteCase> {};
+
+TEST_P(PartWriteTest, LeavesTheExpectedData) {
+  const PartWriteCase& c = GetParam();
+  Store store(c.data);
+  c.write(store);
+  EXPECT_EQ(store.GetData(), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, PartWriteTest,
+    ::testing::Values(
+        PartWriteCase{"last byte replaced", kDefaults, [](ApplPreferences& s) { s.SetPartData("X", 14); },
+                      "0303105030503X"},
+        PartWriteCase{"part past the end ignored", kDefaults,
+                      [](ApplPreferences& s) { s.SetPartData("XY", 14); }, kDefaults},
+        PartWriteCase{"part in the middle", kDefaults, [](ApplPreferences& s) { s.SetPartData("XY", 2); },
+                      "0XY31050305030"},
+        PartWriteCase{"empty data never grows", "", [](ApplPreferences& s) { s.SetPartData("A", 1); }, ""},
+        PartWriteCase{"position below 1 ignored", "ABC", [](ApplPreferences& s) { s.SetPartData("X", 0); },
+                      "ABC"},
+        PartWriteCase{"integer zero-filled", "AAAAAAAA",
+                      [](ApplPreferences& s) { s.SetPartInteger(5, 3, 3); }, "AA005AAA"},
+        PartWriteCase{"integer cut to its last digits", "AAAAAAAA",
+                      [](ApplPreferences& s) { s.SetPartInteger(987, 1, 2); }, "87AAAAAA"},
+        PartWriteCase{"integer that does not fit ignored", "AAAAAAAA",
+                      [](ApplPreferences& s) { s.SetPartInteger(123, 7, 3); }, "AAAAAAAA"},
+        PartWriteCase{"integer wider than ten digits", "ABCDEFGHIJKL",
+                      [](ApplPreferences& s) { s.SetPartInteger(42, 1, 12); }, "0000000042KL"},
+        PartWriteCase{"boolean false", "111", [](ApplPreferences& s) { s.SetPartBoolean(false, 2); }, "101"},
+        PartWriteCase{"boolean true", "000", [](ApplPreferences& s) { s.SetPartBoolean(true, 3); }, "001"},
+        PartWriteCase{"colour as six hex digits", "#......",
+                      [](ApplPreferences& s) { s.SetPartColor(RGB(255, 0, 16), 2); }, "#FF0010"},
+        PartWriteCase{"tail replaced and grown", "ABCDE",
+                      [](ApplPreferences& s) { s.SetTailData("XYZW", 3); }, "ABXYZW"},
+        PartWriteCase{"tail replaced and shrunk", "ABCDE", [](ApplPreferences& s) { s.SetTailData("", 2); },
+                      "A"},
+        PartWriteCase{"tail right after the end appends", "ABCDE",
+                      [](ApplPreferences& s) { s.SetTailData("Q", 6); }, "ABCDEQ"},
+        PartWriteCase{"tail further out ignored", "ABCDE",
+                      [](ApplPreferences& s) { s.SetTailData("Q", 7); }, "ABCDE"}));
+
+TEST(ApplPreferencesParts, ReadersCountBytesAndCutAtTheEnd) {
+  Store store("AB0050C");
+  EXPECT_EQ(store.GetPartData(2, 2), "B0");
+  EXPECT_EQ(store.GetPartData(6, 10), "0C");
+  EXPECT_EQ(store.GetPartData(8, 1), "");
+  EXPECT_EQ(store.GetPartInteger(3, 4), 50);
+  EXPECT_EQ(store.GetPartInteger(1, 2), 0) << "text that is not a number reads 0";
+  EXPECT_EQ(store.GetPartInteger(40, 2), 0);
+  EXPECT_EQ(store.GetTailData(6), "0C");
+  EXPECT_EQ(store.GetTailData(8), "");
+
+  Store bytes("日本");  // two characters of three bytes
+  EXPECT_EQ(bytes.GetPartData(4, 3), "本");
+  EXPECT_EQ(bytes.GetTailData(4), "本");
+}
+
+TEST(ApplPreferencesParts, BooleanIsFalseOnlyForZero) {
+  Store store("01X");
+  EXPECT_FALSE(store.GetPartBoolean(1));
+  EXPECT_TRUE(store.GetPartBoolean(2));
+  EXPECT_TRUE(store.GetPartBoolean(3));
+  EXPECT_TRUE(store.GetPartBoolean(4)) << "past the end reads True";
+}
+
+TEST(ApplPreferencesParts, ColourReadsBackWhatIsWrittenAndShortPartsAreBlack) {
+  Store store("..........");
+  store.SetPartColor(RGB(255, 0, 16), 3);
+  EXPECT_EQ(store.GetPartColor(3), RGB(255, 0, 16));
+  store.SetPartColor(RGB(1, 171, 205), 3);
+  EXPECT_EQ(store.GetPartColor(3), RGB(1, 171, 205));
+  EXPECT_EQ(store.GetPartColor(6), RGB(0, 0, 0)) << "a 5-byte part reads black";
+  Store lower("ff8000");
+  EXPECT_EQ(lower.GetPartColor(1), RGB(255, 128, 0));
+}
+
+TEST(ApplPreferencesParts, DefaultDataAppendsOnlyTheMissingTail) {
+  Store store("9999999999");
+  EXPECT_TRUE(store.DefaultData(kDefaults));
+  EXPECT_EQ(store.GetData(), "9999999999" + kDefaults.substr(10));
+  EXPECT_FALSE(store.DefaultData(kDefaults));
+  EXPECT_EQ(store.GetData(), "9999999999" + kDefaults.substr(10));
+
+  Store longer("ABCDEFGHIJKLMNOP");
+  EXPECT_FALSE(longer.DefaultData(kDefaults));
+  EXPECT_EQ(longer.GetData(), "ABCDEFGHIJKLMNOP");
+}
+
+TEST(ApplPreferencesParts, VersionInfo) { EXPECT_EQ(Store().VersionInfo(), "2011-12-04,1"); }
+
+// The preference store against a preferences folder of its own.
+class PrefsFile : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    Thread::SetYieldHook({});
+    FilesForTesting::SetWriteFailsAfter(std::nullopt);
+  }
+
+  fs::path PathOf(const std::string& name) const { return config_ / name; }
+
+  // A file as another program (or this one) leaves it.
+  void WriteFile(const std::string& name, const std::string& content, const std::string& creator,
+                 const std::string& type = "PREF") {
+    config_.Write(name, content);
+    FolderItem item(PathOf(name));
+    ASSERT_TRUE(item.SetMacCreator(creator));
+    ASSERT_TRUE(item.SetMacType(type));
+  }
+
+  std::optional<std::string> Content(const std::string& name) const {
+    return FolderItem(PathOf(name)).ReadAll();
+  }
+
+  std::vector<std::string> Leftovers() const {
+    std::vector<std::string> names;
+    const fs::path temp = config_ / ".RuvakiSendoru-temp";
+    if (fs::exists(temp))
+      for (const auto& entry : fs::directory_iterator(temp)) names.push_back(entry.path().filename());
+    return names;
+  }
+
+  TempDir config_{true};
+};
+
+TEST_F(PrefsFile, FirstRunCreatesTheSettingsFile) {
+  ApplPreferences prefs(kSettingsName, "RvSd");
+  prefs.Restore();
+  EXPECT_EQ(prefs.GetData(), "");
+  EXPECT_TRUE(prefs.DefaultData(kDefaults));
+  EXPECT_EQ(prefs.GetData(), kDefaults);
+  prefs.Save();
+
+  FolderItem file(PathOf(kSettingsName));
+  EXPECT_EQ(file.ReadAll(), "00" + kDefaults);
+  EXPECT_EQ(file.MacType(), "PREF");
+  EXPECT_EQ(file.MacCreator(), "RvSd");
+  EXPECT_TRUE(Leftovers().empty());
+
+  ApplPreferences again(kSettingsName, "RvSd");
+  again.Restore();
+  EXPECT_EQ(again.GetData(), kDefaults);
+}
+
+TEST_F(PrefsFile, ContentWithoutTheHeaderReadsEmpty) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"00", ""},   {"0", ""},    {"", ""},          {"01abc", ""},
+      {"x0abc", ""}, {"00abc", "abc"}, {std::string("00\r\n\0\xff", 6), std::string("\r\n\0\xff", 4)},
+  };
+  for (const auto& [content, expected] : cases) {
+    WriteFile(kSettingsName, content, "RvSd");
+    ApplPreferences prefs(kSettingsName, "RvSd");
+    prefs.SetData("stale");
+    prefs.Restore();
+    EXPECT_EQ(prefs.GetData(), expected) << "content " << ::testing::PrintToString(content);
+  }
+}
+
+TEST_F(PrefsFile, SaveWritesOnlyWhenTheDataDiffersFromWhatWasRestored) {
+  WriteFile(kSettingsName, "00A", "RvSd");
+  ApplPreferences prefs(kSettingsName, "RvSd");
+  prefs.Restore();
+
+  // Unchanged data is not written: a file changed behind the store's back stays as it is.
+  WriteFile(kSettingsName, "00outside", "RvSd");
+  prefs.Save();
+  EXPECT_EQ(Content(kSettingsName), "00outside");
+
+  prefs.SetData("B");
+  prefs.Save();
+  EXPECT_EQ(Content(kSettingsName), "00B");
+
+  // Back to what Restore read: nothing is written, the file keeps B.
+  prefs.SetData("A");
+  prefs.Save();
+  EXPECT_EQ(Content(kSettingsName), "00B");
+
+  prefs.SetSaveMode(1);
+  prefs.Save();
+  EXPECT_EQ(Content(kSettingsName), "00A");
+  WriteFile(kSettingsName, "00outside", "RvSd");
+  prefs.Save();
+  EXPECT_EQ(Content(kSettingsName), "00A") << "save mode writes every time";
+}
+
+TEST_F(PrefsFile, AStoreNeverRestoredWritesWhileItHasData) {
+  ApplPreferences prefs(kSettingsName, "RvSd");
+  prefs.Save();
+  EXPECT_FALSE(fs::exists(PathOf(kSettingsName)));
+  prefs.SetData("X");
+  prefs.Save();
+  EXPECT_EQ(Content(kSettingsName), "00X");
+}
+
+TEST_F(PrefsFile, OtherProgramsFilesArePassedOverByNumber) {
+  WriteFile(kSettingsName, "00theirs", "Othr");
+  WriteFile(kSettingsName + "_1", "00text", "RvSd", "TEXT");
+  WriteFile(kSettingsName + "_2", "00mine", "rvsd", "pref");  // codes compare ignoring case
+  int yields = 0;
+  Thread::SetYieldHook([&yields] { ++yields; });
+
+  ApplPreferences prefs(kSettingsName, "RvSd");
+  prefs.Restore();
+  EXPECT_EQ(prefs.GetData(), "mine");
+  EXPECT_EQ(yields, 2) << "one yield per name passed over";
+
+  Thread::SetYieldHook({});
+  prefs.SetData("new");
+  prefs.Save();
+  EXPECT_EQ(Content(kSettingsName + "_2"), "00new");
+  EXPECT_EQ(Content(kSettingsName), "00theirs");
+  EXPECT_EQ(Content(kSettingsName + "_1"), "00text");
+}
+
+TEST_F(PrefsFile, TheSearchStopsAtTheFirstMissingName) {
+  WriteFile(kSettingsName, "00theirs", "Othr");
+  WriteFile(kSettingsName + "_2", "00mine", "RvSd");
+
+  ApplPreferences prefs(kSettingsName, "RvSd");
+  prefs.Restore();
+  EXPECT_EQ(prefs.GetData(), "");
+  prefs.SetData("fresh");
+  prefs.Save();
+  EXPECT_EQ(Content(kSettingsName + "_1"), "00fresh");
+  EXPECT_EQ(FolderItem(PathOf(kSettingsName + "_1")).MacCreator(), "RvSd");
+  EXPECT_EQ(Content(kSettingsName + "_2"), "00mine");
+  EXPECT_EQ(Content(kSettingsName), "00theirs");
+
+  // A folder of the name is nobody's settings either.
+  fs::create_directory(PathOf("Folder"));
+  Store folderStore;
+  folderStore.Constructor("Folder", "RvSd");
+  folderStore.SetData("x");
+  folderStore.Save();
+  EXPECT_EQ(Content("Folder_1"), "00x");
+}
+
+TEST_F(PrefsFile, AFailedWriteLeavesTheOldFileWholeAndNoShadow) {
+  WriteFile(kSettingsName, "00" + kDefaults, "RvSd");
+  ApplPreferences prefs(kSettingsName, "RvSd");
+  prefs.Restore();
+  for (std::size_t failAfter : {0u, 1u, 5u, 15u}) {
+    FilesForTesting::SetWriteFailsAfter(failAfter);
+    prefs.SetData("13031050305031");
+    prefs.Save();
+    EXPECT_EQ(Content(kSettingsName), "00" + kDefaults) << "failing after " << failAfter << " bytes";
+    EXPECT_TRUE(Leftovers().empty()) << "failing after " << failAfter << " bytes";
+  }
+  FilesForTesting::SetWriteFailsAfter(std::nullopt);
+  prefs.Save();
+  EXPECT_EQ(Content(kSettingsName), "0013031050305031");
+}
+
+TEST_F(PrefsFile, AFailedFirstWriteCreatesNoFile) {
+  FilesForTesting::SetWriteFailsAfter(2);
+  ApplPreferences prefs(kSettingsName, "RvSd");
+  prefs.SetData(kDefaults);
+  prefs.Save();
+  EXPECT_FALSE(fs::exists(PathOf(kSettingsName)));
+  EXPECT_TRUE(Leftovers().empty());
+}
+
+}  // namespace

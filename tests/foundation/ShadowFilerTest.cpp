@@ -1,0 +1,229 @@
+#include "foundation/ShadowFiler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/FolderItem.h"
+#include "platform/Thread.h"
+#include "tests/support/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Exposes what the tests look at, and can stand in for a folder whose names are all taken.
+class TestFiler : public ShadowFiler {
+ public:
+  using ShadowFiler::ShadowFiler;
+  bool allTaken = false;
+  long namesTested = 0;
+  const MemoryBlock* Record1() const { return TheFSSP1.get(); }
+  const MemoryBlock* Record2() const { return TheFSSP2.get(); }
+  bool FsspAvail() const { return IsFsspAvail; }
+
+ protected:
+  bool ShadowNameTaken(const FolderItem& candidate) override {
+    ++namesTested;
+    return allTaken || ShadowFiler::ShadowNameTaken(candidate);
+  }
+};
+
+class ShadowFilerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Thread::SetYieldHook([this] { ++yields_; });
+  }
+  void TearDown() override {
+    Thread::SetYieldHook({});
+    FilesForTesting::SetExchangeFails(false);
+  }
+
+  FolderItemPtr Target(const std::string& name) const { return std::make_shared<FolderItem>(dir_ / name); }
+  fs::path TempFolder() const { return dir_ / ".RuvakiSendoru-temp"; }
+  std::vector<std::string> TempNames() const {
+    std::vector<std::string> names;
+    if (fs::exists(TempFolder()))
+      for (const auto& e : fs::directory_iterator(TempFolder())) names.push_back(e.path().filename());
+    return names;
+  }
+  static std::optional<std::string> Read(const fs::path& p) { return FolderItem(p).ReadAll(); }
+
+  TempDir dir_;
+  int yields_ = 0;
+};
+
+struct NameCase {
+  std::string target;
+  std::string shadow;
+  int trims;  // characters cut from the end, one yield each
+};
+
+TEST_F(ShadowFilerTest, ShadowNamesAreCutByWholeCharactersTo25Bytes) {
+  const std::string kanji9 = "設定設定設定設定設";  // nine characters of three bytes: 27 bytes
+  ASSERT_EQ(kanji9.size(), 27u);
+  const std::vector<NameCase> cases = {
+      {"abcdefghijklmnopqrstuvwxyz0123", "abcdefghijklmnopqrstuvwxy000001", 5},
+      {kanji9, "設定設定設定設定000001", 1},
+      {"abc", "abc000001", 0},
+      {"abcdefghijklmnopqrstuvwx", "abcdefghijklmnopqrstuvwx000001", 0},
+      {"abcdefghijklmnopqrstuvwx設", "abcdefghijklmnopqrstuvwx000001", 1},  // 27 bytes, one character
+      {"abcdefghijklmnopqrstuv設", "abcdefghijklmnopqrstuv設000001", 0},  // exactly 25 bytes
+      {"RuvakiSendoruの設定", "RuvakiSendoruの設定000001", 0},
+  };
+  for (const NameCase& c : cases) {
+    yields_ = 0;
+    TestFiler filer(Target(c.target));
+    ASSERT_EQ(filer.RefStatus(), 1) << c.target;
+    EXPECT_TRUE(filer.RefShadowAvail());
+    const FolderItemPtr shadow = filer.RefShadowFile();
+    ASSERT_TRUE(shadow);
+    EXPECT_EQ(shadow->Name(), c.shadow) << c.target;
+    EXPECT_LE(shadow->Name().size(), 31u);
+    EXPECT_EQ(shadow->Parent()->Path(), TempFolder());
+    EXPECT_FALSE(shadow->Exists()) << "the constructor creates no file";
+    EXPECT_EQ(yields_, c.trims + 1) << "one yield per character cut and per candidate: " << c.target;
+  }
+}
+
+TEST_F(ShadowFilerTest, TakenCountersAreSkipped) {
+  fs::create_directory(TempFolder());
+  for (const char* n : {"settings000001", "settings000002", "settings000003"})
+    FolderItem(TempFolder() / n).WriteAll("x");
+  TestFiler filer;
+  filer.Constructor(Target("settings"));
+  EXPECT_EQ(filer.RefShadowFile()->Name(), "settings000004");
+  EXPECT_EQ(filer.namesTested, 4);
+  EXPECT_EQ(yields_, 4);
+}
+
+TEST_F(ShadowFilerTest, EveryNameTakenLeavesTheTargetToBeWrittenInPlace) {
+  TestFiler filer;
+  filer.allTaken = true;
+  filer.Constructor(Target("settings"));
+  EXPECT_EQ(filer.RefStatus(), -3);
+  EXPECT_EQ(filer.namesTested, 900001);
+  EXPECT_EQ(yields_, 900001);
+  EXPECT_FALSE(filer.RefShadowAvail());
+  EXPECT_FALSE(filer.FsspAvail());
+  ASSERT_TRUE(filer.RefShadowFile());
+  EXPECT_EQ(filer.RefShadowFile()->Path(), dir_ / "settings");
+
+  ASSERT_TRUE(filer.RefShadowFile()->WriteAll("in place"));
+  filer.CleanUp();
+  EXPECT_EQ(filer.RefStatus(), 2);
+  EXPECT_EQ(Read(dir_ / "settings"), "in place");
+}
+
+TEST_F(ShadowFilerTest, NoTemporaryFolderLeavesTheTargetToBeWrittenInPlace) {
+  dir_.Write(".RuvakiSendoru-temp", "a file where the folder would go");
+  ShadowFiler filer(Target("settings"));
+  EXPECT_EQ(filer.RefStatus(), -2);
+  EXPECT_FALSE(filer.RefShadowAvail());
+  ASSERT_TRUE(filer.RefShadowFile());
+  EXPECT_EQ(filer.RefShadowFile()->Path(), dir_ / "settings");
+  filer.CleanUp();
+  EXPECT_EQ(filer.RefStatus(), 2);
+  EXPECT_FALSE(filer.RefShadowFile());
+}
+
+TEST_F(ShadowFilerTest, AFolderTargetGetsNoShadowAndIsNotTouched) {
+  fs::create_directory(dir_ / "folder");
+  dir_.Write("folder/inside", "kept");
+  ShadowFiler filer(Target("folder"));
+  EXPECT_EQ(filer.RefStatus(), 0);
+  EXPECT_FALSE(filer.RefShadowFile());
+  filer.CleanUp();
+  EXPECT_EQ(filer.RefStatus(), 2);
+  EXPECT_EQ(Read(dir_ / "folder" / "inside"), "kept");
+}
+
+TEST_F(ShadowFilerTest, CommitToANewTargetMovesTheShadowWithItsCodes) {
+  ShadowFiler filer(Target("settings"));
+  const FolderItemPtr shadow = filer.RefShadowFile();
+  ASSERT_TRUE(shadow->WriteAll("00new"));
+  shadow->SetMacType("PREF");
+  shadow->SetMacCreator("RvSd");
+  filer.CleanUp();
+  EXPECT_EQ(filer.RefStatus(), 2);
+  EXPECT_FALSE(filer.RefShadowAvail());
+  EXPECT_FALSE(filer.RefShadowFile());
+  FolderItem target(dir_ / "settings");
+  EXPECT_EQ(target.ReadAll(), "00new");
+  EXPECT_EQ(target.MacType(), "PREF");
+  EXPECT_EQ(target.MacCreator(), "RvSd");
+  EXPECT_TRUE(TempNames().empty());
+}
+
+TEST_F(ShadowFilerTest, CommitOverAnExistingTargetByExchange) {
+  dir_.Write("設定", "old");
+  TestFiler filer(Target("設定"));
+  ASSERT_TRUE(filer.RefShadowFile()->WriteAll("new content"));
+  filer.CleanUp();
+  EXPECT_EQ(filer.RefStatus(), 2);
+  EXPECT_EQ(Read(dir_ / "設定"), "new content");
+  EXPECT_TRUE(TempNames().empty()) << "the shadow holding the old content is deleted";
+
+  // The records name the two files: their folder's device and number, and their names.
+  ASSERT_TRUE(filer.Record1() && filer.Record2());
+  const MemoryBlock& r1 = *filer.Record1();
+  const MemoryBlock& r2 = *filer.Record2();
+  EXPECT_EQ(r1[6], std::string("設定").size());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&r1[7]), r1[6]), "設定");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&r2[7]), r2[6]), "設定000001");
+  EXPECT_NE(std::memcmp(&r1[2], &r2[2], 4), 0) << "target and shadow lie in different folders";
+}
+
+TEST_F(ShadowFilerTest, AFailedExchangeStillPutsTheNewContentInPlace) {
+  FilesForTesting::SetExchangeFails(true);
+  dir_.Write("settings", "old");
+  ShadowFiler filer(Target("settings"));
+  const FolderItemPtr shadow = filer.RefShadowFile();
+  ASSERT_TRUE(shadow->WriteAll("new"));
+  shadow->SetMacCreator("RvSd");
+  filer.CleanUp();
+  EXPECT_EQ(filer.RefStatus(), 2);
+  EXPECT_EQ(Read(dir_ / "settings"), "new");
+  EXPECT_EQ(FolderItem(dir_ / "settings").MacCreator(), "RvSd");
+  EXPECT_TRUE(TempNames().empty());
+}
+
+TEST_F(ShadowFilerTest, AbortDeletesTheShadowAndKeepsTheTarget) {
+  dir_.Write("settings", "old");
+  ShadowFiler filer(Target("settings"));
+  const FolderItemPtr shadow = filer.RefShadowFile();
+  ASSERT_TRUE(shadow->WriteAll("new"));
+  filer.Abort();
+  EXPECT_EQ(filer.RefStatus(), 3);
+  EXPECT_FALSE(filer.RefShadowFile());
+  EXPECT_EQ(Read(dir_ / "settings"), "old");
+  EXPECT_TRUE(TempNames().empty());
+
+  // Once done, a further call changes only the status.
+  filer.CleanUp();
+  EXPECT_EQ(filer.RefStatus(), 2);
+  EXPECT_EQ(Read(dir_ / "settings"), "old");
+}
+
+TEST_F(ShadowFilerTest, AShadowNeverWrittenCommitsNothing) {
+  dir_.Write("settings", "old");
+  {
+    ShadowFiler filer(Target("settings"));
+    filer.CleanUp();
+    EXPECT_EQ(filer.RefStatus(), 2);
+  }
+  {
+    ShadowFiler filer(Target("settings"));
+    filer.Abort();
+    EXPECT_EQ(filer.RefStatus(), 3);
+  }
+  EXPECT_EQ(Read(dir_ / "settings"), "old");
+  EXPECT_TRUE(TempNames().empty());
+}
+
+TEST_F(ShadowFilerTest, VersionInfo) { EXPECT_EQ(ShadowFiler().VersionInfo(), "2011-11-25,1"); }
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "platform/FolderItem.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+std::string AllBytes() {
+  std::string s;
+  for (int round = 0; round < 300; ++round)
+    for (int b = 0; b < 256; ++b) s.push_back(static_cast<char>((b * 7 + round) & 0xFF));
+  return s + "\r\n\0鬼の設定" + std::string(1, '\0');
+}
+
+TEST(FolderItemFiles, WriteThenReadIsByteExact) {
+  TempDir dir;
+  FolderItem f(dir / "RuvakiSendoruの設定");
+  EXPECT_EQ(f.Name(), "RuvakiSendoruの設定");
+  EXPECT_FALSE(f.Exists());
+  EXPECT_FALSE(f.ReadAll());
+  const std::string data = AllBytes();
+  ASSERT_TRUE(f.WriteAll(data));
+  EXPECT_TRUE(f.Exists());
+  EXPECT_FALSE(f.Directory());
+  EXPECT_EQ(f.ReadAll(), data);
+  ASSERT_TRUE(f.WriteAll("00short"));  // a shorter write leaves nothing of the longer one
+  EXPECT_EQ(f.ReadAll(), "00short");
+  ASSERT_TRUE(f.WriteAll(""));
+  EXPECT_EQ(f.ReadAll(), "");
+}
+
+TEST(FolderItemFiles, FailedWritesReportFalse) {
+  TempDir dir;
+  FolderItem inMissingFolder(dir / "no" / "file");
+  EXPECT_FALSE(inMissingFolder.WriteAll("x"));
+  FolderItem folder(dir.Path());
+  EXPECT_FALSE(folder.WriteAll("x"));
+  EXPECT_FALSE(folder.ReadAll());
+
+  FolderItem f(dir / "full");
+  FilesForTesting::SetWriteFailsAfter(3);
+  EXPECT_FALSE(f.WriteAll("abcdef"));
+  EXPECT_TRUE(f.WriteAll("ab"));  // fits before the disk is full
+  FilesForTesting::SetWriteFailsAfter(std::nullopt);
+  EXPECT_TRUE(f.WriteAll("abcdef"));
+  EXPECT_EQ(f.ReadAll(), "abcdef");
+}
+
+TEST(FolderItemFiles, TypeAndCreatorCodes) {
+  TempDir dir;
+  FolderItem f(dir.Write("prefs", "00"));
+  std::optional<std::string> none = f.MacType();
+  if (!none) GTEST_SKIP() << "the temporary folder's file system keeps no extended attributes";
+  EXPECT_EQ(*none, "");
+  EXPECT_EQ(f.MacCreator(), "");
+  EXPECT_TRUE(f.SetMacType("PREF"));
+  EXPECT_TRUE(f.SetMacCreator("RvSd"));
+  EXPECT_EQ(f.MacType(), "PREF");
+  EXPECT_EQ(f.MacCreator(), "RvSd");
+  // The codes belong to the file's content: rewriting it in place keeps them.
+  ASSERT_TRUE(f.WriteAll("00new"));
+  EXPECT_EQ(f.MacType(), "PREF");
+  FolderItem missing(dir / "missing");
+  EXPECT_FALSE(missing.SetMacType("PREF"));
+}
+
+TEST(FolderItemFiles, ExchangeSwapsContentsOrLeavesBoth) {
+  TempDir dir;
+  FolderItem target(dir.Write("target", "old"));
+  FolderItem shadow(dir.Write("shadow", "new"));
+  ASSERT_TRUE(shadow.SetMacType("PREF"));
+  ASSERT_TRUE(ExchangeFileContents(target, shadow));
+  EXPECT_EQ(target.ReadAll(), "new");
+  EXPECT_EQ(shadow.ReadAll(), "old");
+  EXPECT_EQ(target.MacType().value_or("PREF"), "PREF");  // the codes travel with the content
+
+  FilesForTesting::SetExchangeFails(true);
+  EXPECT_FALSE(ExchangeFileContents(target, shadow));
+  FilesForTesting::SetExchangeFails(false);
+  EXPECT_EQ(target.ReadAll(), "new");
+  EXPECT_EQ(shadow.ReadAll(), "old");
+
+  FolderItem missing(dir / "missing");
+  EXPECT_FALSE(ExchangeFileContents(target, missing));
+  EXPECT_FALSE(missing.Exists());
+  EXPECT_EQ(target.ReadAll(), "new");
+}
+
+TEST(FolderItemFiles, MoveDeleteAndFolders) {
+  TempDir dir;
+  FolderItem sub(dir / "sub");
+  EXPECT_TRUE(sub.CreateAsFolder());
+  EXPECT_TRUE(sub.Directory());
+  FolderItem a(dir.Write("a", "A"));
+  FolderItem b(dir.Write("b", "B"));
+  EXPECT_FALSE(a.MoveTo(FolderItem(dir.Path()), "b"));  // never over an existing file
+  EXPECT_EQ(b.ReadAll(), "B");
+  EXPECT_TRUE(a.MoveTo(sub, "moved"));
+  EXPECT_EQ(a.Path(), dir / "sub" / "moved");
+  EXPECT_EQ(FolderItem(dir / "sub" / "moved").ReadAll(), "A");
+  EXPECT_FALSE(FolderItem(dir / "a").Exists());
+  EXPECT_FALSE(sub.Delete());  // not empty
+  EXPECT_TRUE(a.Delete());
+  EXPECT_TRUE(sub.Delete());
+  EXPECT_FALSE(sub.Exists());
+  EXPECT_FALSE(FolderItem(dir / "nothing").Delete());
+
+  EXPECT_EQ(FolderItem(dir / "x").Parent()->Path(), dir.Path());
+  EXPECT_EQ(FolderItem(dir.Path()).Child("y")->Path(), dir / "y");
+  EXPECT_FALSE(FolderItem("/").Parent());
+}
+
+TEST(FolderItemFolders, PreferencesAndTemporaryItems) {
+  TempDir dir(true);
+  auto prefs = PreferencesFolder();
+  ASSERT_TRUE(prefs);
+  EXPECT_EQ(prefs->Path(), dir.Path());
+
+  std::string nested = (dir / "config" / "deeper").string();
+  ::setenv("XDG_CONFIG_HOME", nested.c_str(), 1);
+  prefs = PreferencesFolder();
+  ASSERT_TRUE(prefs);
+  EXPECT_TRUE(prefs->Directory());  // made when missing
+  EXPECT_EQ(prefs->Path(), fs::path(nested));
+
+  FolderItem target(dir / "settings");
+  auto temp = TemporaryItemsFolderFor(target);
+  ASSERT_TRUE(temp);
+  EXPECT_EQ(temp->Path(), dir / ".RuvakiSendoru-temp");
+  EXPECT_TRUE(temp->Directory());
+  EXPECT_EQ(TemporaryItemsFolderFor(target)->Path(), temp->Path());
+}
+
+TEST(FolderItemFolders, ExecutableFileAndItsOverride) {
+  auto exe = ExecutableFile();
+  ASSERT_TRUE(exe);
+  EXPECT_TRUE(exe->Exists());
+  EXPECT_EQ(exe->Name(), "platform_tests");
+  FilesForTesting::SetExecutablePath(fs::path("/opt/app/bin/rs"));
+  EXPECT_EQ(ExecutableFile()->Path(), fs::path("/opt/app/bin/rs"));
+  FilesForTesting::SetExecutablePath(std::nullopt);
+  EXPECT_EQ(ExecutableFile()->Path(), exe->Path());
+}
+}  // namespace

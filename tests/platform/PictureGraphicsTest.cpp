@@ -1,0 +1,194 @@
+#include <QFontDatabase>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "platform/Graphics.h"
+#include "platform/Picture.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+const Color kWhite(255, 255, 255), kBlack(0, 0, 0), kRed(255, 0, 0), kBlue(0, 0, 255),
+    kGreen(0, 255, 0);
+
+PicturePtr Filled(int w, int h, Color c, int depth = 32) {
+  auto p = std::make_shared<Picture>(w, h, depth);
+  p->Graphics().ForeColor = c;
+  p->Graphics().FillRect(0, 0, w, h);
+  return p;
+}
+
+void Put(Picture& p, int x, int y, Color c) {
+  p.Graphics().ForeColor = c;
+  p.Graphics().FillRect(x, y, 1, 1);
+}
+
+TEST(Picture, NewPicturesAreWhiteAndOutsideReadsWhite) {
+  Picture p(3, 2);
+  EXPECT_EQ(p.Pixel(0, 0), kWhite);
+  EXPECT_EQ(p.Pixel(2, 1), kWhite);
+  auto dark = Filled(3, 2, kBlack);
+  EXPECT_EQ(dark->Pixel(1, 1), kBlack);
+  EXPECT_EQ(dark->Pixel(-1, 0), kWhite);
+  EXPECT_EQ(dark->Pixel(3, 0), kWhite);
+  EXPECT_EQ(dark->Pixel(0, 2), kWhite);
+}
+
+TEST(Picture, TransparentLeavesExactlyWhitePixelsUndrawn) {
+  auto sprite = std::make_shared<Picture>(3, 1);  // white, red, near-white
+  Put(*sprite, 1, 0, kRed);
+  Put(*sprite, 2, 0, Color(254, 255, 255));
+
+  auto target = Filled(3, 1, kBlue);
+  sprite->SetTransparent(1);
+  target->Graphics().DrawPicture(sprite, 0, 0);
+  EXPECT_EQ(target->Pixel(0, 0), kBlue);
+  EXPECT_EQ(target->Pixel(1, 0), kRed);
+  EXPECT_EQ(target->Pixel(2, 0), Color(254, 255, 255));
+
+  // Drawing into the sprite afterwards must not leave the old keyed image in use.
+  Put(*sprite, 0, 0, kGreen);
+  target->Graphics().DrawPicture(sprite, 0, 0);
+  EXPECT_EQ(target->Pixel(0, 0), kGreen);
+
+  sprite->SetTransparent(0);
+  Put(*sprite, 0, 0, kWhite);
+  target->Graphics().DrawPicture(sprite, 0, 0);
+  EXPECT_EQ(target->Pixel(0, 0), kWhite);
+}
+
+TEST(Picture, MaskHoldsOnlyBlackAndWhite) {
+  auto source = std::make_shared<Picture>(4, 1);
+  Put(*source, 0, 0, Color(100, 100, 100));
+  Put(*source, 1, 0, Color(200, 200, 200));
+  Put(*source, 2, 0, kBlack);  // (3, 0) stays white
+  auto mask = std::make_shared<Picture>(4, 1, 1);
+  EXPECT_EQ(mask->Depth(), 1);
+  mask->Graphics().UseOldRenderer = true;
+  mask->Graphics().DrawPicture(source, 0, 0);
+  EXPECT_EQ(mask->Pixel(0, 0), kBlack);
+  EXPECT_EQ(mask->Pixel(1, 0), kWhite);
+  EXPECT_EQ(mask->Pixel(2, 0), kBlack);
+  EXPECT_EQ(mask->Pixel(3, 0), kWhite);
+  EXPECT_EQ(mask->Pixel(4, 0), kWhite);  // outside the mask is cold
+}
+
+TEST(Graphics, DrawsASourceRectangleUnscaled) {
+  // Four 2 x 2 tiles: red, green / blue, black.
+  auto sheet = std::make_shared<Picture>(4, 4);
+  auto& g = sheet->Graphics();
+  g.ForeColor = kRed;   g.FillRect(0, 0, 2, 2);
+  g.ForeColor = kGreen; g.FillRect(2, 0, 2, 2);
+  g.ForeColor = kBlue;  g.FillRect(0, 2, 2, 2);
+  g.ForeColor = kBlack; g.FillRect(2, 2, 2, 2);
+
+  Picture target(10, 10);
+  target.Graphics().UseOldRenderer = true;
+  target.Graphics().DrawPicture(sheet, 5, 6, 2, 2, 2, 0, 2, 2);
+  EXPECT_EQ(target.Pixel(5, 6), kGreen);
+  EXPECT_EQ(target.Pixel(6, 7), kGreen);
+  EXPECT_EQ(target.Pixel(7, 6), kWhite);
+  EXPECT_EQ(target.Pixel(5, 8), kWhite);
+  EXPECT_EQ(target.Pixel(4, 6), kWhite);
+
+  target.Graphics().DrawPicture(sheet, 0, 0);
+  EXPECT_EQ(target.Pixel(3, 3), kBlack);
+
+  // A nil picture draws nothing and does not fail.
+  target.Graphics().DrawPicture(nullptr, 0, 0);
+  target.Graphics().DrawPicture(nullptr, 0, 0, 2, 2, 0, 0, 2, 2);
+  EXPECT_EQ(target.Pixel(3, 3), kBlack);
+}
+
+TEST(Graphics, DrawingAPictureIntoItselfReadsTheOldPixels) {
+  auto p = std::make_shared<Picture>(4, 1);
+  Put(*p, 0, 0, kRed);
+  p->Graphics().DrawPicture(p, 1, 0, 1, 1, 0, 0, 1, 1);
+  p->Graphics().DrawPicture(p, 2, 0, 2, 1, 0, 0, 2, 1);
+  EXPECT_EQ(p->Pixel(1, 0), kRed);
+  EXPECT_EQ(p->Pixel(2, 0), kRed);
+  EXPECT_EQ(p->Pixel(3, 0), kRed);
+}
+
+TEST(Graphics, RectanglesCoverExactlyTheirPixels) {
+  Picture p(6, 6);
+  auto& g = p.Graphics();
+  g.ForeColor = kBlack;
+  g.DrawRect(1, 1, 4, 4);
+  EXPECT_EQ(p.Pixel(1, 1), kBlack);
+  EXPECT_EQ(p.Pixel(4, 4), kBlack);
+  EXPECT_EQ(p.Pixel(2, 2), kWhite);
+  EXPECT_EQ(p.Pixel(5, 5), kWhite);
+  g.FillRect(0, 0, 6, 6);
+  g.ClearRect(2, 2, 2, 2);
+  EXPECT_EQ(p.Pixel(2, 3), kWhite);
+  EXPECT_EQ(p.Pixel(4, 3), kBlack);
+}
+
+TEST(Graphics, TextSizeIsInPixels) {
+  Picture p(100, 40);
+  auto& g = p.Graphics();
+  g.UseOldRenderer = true;
+  g.TextSize = 12;
+  double w12 = g.StringWidth("鬼鬼");
+  g.TextSize = 24;
+  double w24 = g.StringWidth("鬼鬼");
+  EXPECT_GT(w12, 0);
+  EXPECT_NEAR(w24, 2 * w12, 2);
+  EXPECT_EQ(g.StringWidth(""), 0);
+  if (QFontDatabase::families().contains("IPAGothic")) {
+    // The default face is a fixed-pitch Gothic whose full-width characters are one em wide.
+    EXPECT_DOUBLE_EQ(w12, 24);
+    g.TextSize = 12;
+    EXPECT_DOUBLE_EQ(g.StringWidth("ab"), 12);
+  }
+  g.TextSize = 12;
+  g.Bold = true;
+  EXPECT_GE(g.StringWidth("Ruvaki"), 1);
+}
+
+TEST(Graphics, StringSitsOnItsBaseline) {
+  Picture p(60, 40);
+  auto& g = p.Graphics();
+  g.UseOldRenderer = true;
+  g.TextSize = 12;
+  g.Bold = true;
+  g.ForeColor = kBlack;
+  g.DrawString("鬼", 10, 20);
+  int top = 40, bottom = -1, left = 60, right = -1;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x)
+      if (p.Pixel(x, y) != kWhite) {
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_GE(bottom, 0) << "nothing was drawn";
+  EXPECT_GE(top, 20 - g.TextAscent());
+  EXPECT_LE(bottom, 20 + (g.TextHeight() - g.TextAscent()));
+  EXPECT_LT(top, 20);
+  EXPECT_GE(left, 10);
+  EXPECT_LE(right, 10 + static_cast<int>(g.StringWidth("鬼")));
+  // Without anti-aliasing there are only the two colours.
+  int blended = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 60; ++x)
+      if (p.Pixel(x, y) != kWhite && p.Pixel(x, y) != kBlack) ++blended;
+  EXPECT_EQ(blended, 0);
+}
+
+TEST(Picture, OpensPngFilesAndRefusesOthers) {
+  TempDir dir;
+  QImage img(5, 3, QImage::Format_ARGB32);
+  img.fill(QColor(10, 20, 30));
+  ASSERT_TRUE(img.save(QString::fromStdString((dir / "a.png").string())));
+  auto p = Picture::Open((dir / "a.png").string());
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->Width(), 5);
+  EXPECT_EQ(p->Height(), 3);
+  EXPECT_EQ(p->Depth(), 32);
+  EXPECT_EQ(p->Pixel(4, 2), Color(10, 20, 30));
+  EXPECT_FALSE(Picture::Open((dir / "missing.png").string()));
+  EXPECT_FALSE(Picture::Open(dir.Write("bad.png", "not a picture").string()));
+}
+}  // namespace

@@ -1,0 +1,319 @@
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "gui_support.h"
+#include "platform/AppleMenuItem.h"
+#include "platform/ContextualMenu.h"
+#include "platform/MenuBar.h"
+#include "platform/MenuSeparator.h"
+#include "platform/QuitMenuItem.h"
+
+namespace {
+
+MenuItemPtr NewItem(const std::string& name, const std::string& text, bool autoEnable, int index = -1) {
+  auto item = std::make_shared<MenuItem>(text);
+  item->Name = name;
+  item->AutoEnable = autoEnable;
+  item->Index = index;
+  return item;
+}
+
+// An application with a bar "ゲーム" (start Cmd+T, a separator, a quick-kick item, a quit item and
+// a submenu of three indexed players) and a front document window.
+class MenuTest : public GuiTest {
+ protected:
+  void SetUp() override {
+    bar = std::make_shared<MenuBar>();
+    game = NewItem("GameMenu", "ゲーム", true);
+    bar->Append(game);
+    start = NewItem("GameMenuStart", "勝負", false);
+    start->SetKeyboardShortcut("Cmd+T");
+    game->Append(start);
+    auto sep = std::make_shared<MenuSeparator>();
+    sep->Name = "UntitledMenu6";
+    game->Append(sep);
+    single = NewItem("GameMenuSingle", "速蹴り", false);
+    game->Append(single);
+    quit = std::make_shared<QuitMenuItem>("終了");
+    quit->Name = "FileQuit";
+    quit->SetKeyboardShortcut("Cmd+Q");
+    game->Append(quit);
+    players = NewItem("GameMenuTurn0", "先手", true);
+    game->Append(players);
+    for (int i = 0; i < 3; ++i) players->Append(NewItem("Player0", "P" + std::to_string(i), false, i));
+    app.SetMenuBar(bar);
+    app.RaiseOpen();
+    app.Close = [this] { ++appClosed; };
+
+    window = std::make_shared<Window>();
+    window->Construct();
+    window->EnableMenuItems = [this] {
+      ++passes;
+      if (onEnable) onEnable();
+    };
+  }
+
+  void PressKey(Qt::Key key, Qt::KeyboardModifiers mods) {
+    QKeyEvent e(QEvent::KeyPress, key, mods);
+    QCoreApplication::sendEvent(window->Widget(), &e);
+  }
+
+  Application app;
+  MenuBarPtr bar;
+  MenuItemPtr game, start, single, quit, players;
+  std::shared_ptr<Window> window;
+  int passes = 0;
+  int appClosed = 0;
+  std::function<void()> onEnable;
+};
+
+TEST_F(MenuTest, EnablingPassDisablesItemsWithoutAutoEnableBeforeTheWindowHandlerRuns) {
+  start->SetEnabled(true);
+  quit->SetEnabled(false);
+  bool startSeen = true, quitSeen = false;
+  onEnable = [&] {
+    startSeen = start->Enabled();
+    quitSeen = quit->Enabled();
+    single->Enable();
+  };
+  RunMenuEnablingPass();
+  EXPECT_EQ(passes, 1);
+  EXPECT_FALSE(startSeen);
+  EXPECT_TRUE(quitSeen);
+  EXPECT_FALSE(start->Enabled());
+  EXPECT_TRUE(single->Enabled());
+  EXPECT_TRUE(single->QtAction()->isEnabled()) << "the shown state follows the model";
+  EXPECT_FALSE(players->Item(1)->Enabled());
+
+  onEnable = nullptr;
+  RunMenuEnablingPass();
+  EXPECT_FALSE(single->Enabled()) << "each pass starts again from AutoEnable";
+}
+
+TEST_F(MenuTest, OpeningAMenuOfTheBarRunsThePass) {
+  emit game->QtMenu()->aboutToShow();
+  EXPECT_EQ(passes, 1);
+}
+
+TEST_F(MenuTest, RequestsForAPassBeforeTheNextEventMakeOnePass) {
+  RequestMenuEnablingPass();
+  RequestMenuEnablingPass();
+  RequestMenuEnablingPass();
+  EXPECT_EQ(passes, 0);
+  RunPendingEvents();
+  EXPECT_EQ(passes, 1);
+}
+
+TEST_F(MenuTest, AShortcutRunsThePassFirstAndFiresOnlyWhenItsItemIsEnabled) {
+  int started = 0;
+  window->AddMenuHandler("GameMenuStart", [&] {
+    ++started;
+    return true;
+  });
+  bool enable = false;
+  onEnable = [&] {
+    if (enable) start->Enable();
+  };
+  start->SetEnabled(true);  // stale state from an earlier pass must not count
+  PressKey(Qt::Key_T, Qt::ControlModifier);
+  EXPECT_EQ(passes, 1);
+  EXPECT_EQ(started, 0);
+
+  enable = true;
+  PressKey(Qt::Key_T, Qt::ControlModifier);
+  EXPECT_EQ(started, 1);
+  PressKey(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+  PressKey(Qt::Key_T, Qt::NoModifier);
+  PressKey(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(passes, 2) << "keys that no item carries run no pass";
+}
+
+TEST_F(MenuTest, TheQuitItemQuitsTheApplicationThroughItsShortcut) {
+  PressKey(Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(appClosed, 1);
+  EXPECT_TRUE(window->IsClosed());
+}
+
+int Combined(Qt::KeyboardModifiers mods, Qt::Key key) { return QKeyCombination(mods, key).toCombined(); }
+
+TEST(MenuShortcut, CommandMeansControl) {
+  struct Case {
+    const char* text;
+    int key;
+  };
+  const Case cases[] = {
+      {"Cmd+T", Combined(Qt::ControlModifier, Qt::Key_T)},
+      {"cmd+w", Combined(Qt::ControlModifier, Qt::Key_W)},
+      {"Shift+Cmd+Z", Combined(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)},
+      {"Option+Cmd+1", Combined(Qt::ControlModifier | Qt::AltModifier, Qt::Key_1)},
+      {"Cmd+F5", Combined(Qt::ControlModifier, Qt::Key_F5)},
+      {"", 0},
+      {"Hyper+T", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MenuShortcutKey(c.text), c.key) << c.text;
+}
+
+TEST_F(MenuTest, AChoiceGoesToTheItemThenTheFrontWindowThenTheApplication) {
+  std::vector<std::string> calls;
+  bool itemAnswer = false, windowAnswer = false;
+  players->Item(2)->Action = [&] {
+    calls.push_back("item");
+    return itemAnswer;
+  };
+  window->AddMenuHandler("Player0", [&](int index) {
+    calls.push_back("window " + std::to_string(index));
+    return windowAnswer;
+  });
+  app.AddMenuHandler("Player0", [&](int index) {
+    calls.push_back("app " + std::to_string(index));
+    return true;
+  });
+  EXPECT_TRUE(DispatchMenuChoice(*players->Item(2)));
+  EXPECT_EQ(calls, (std::vector<std::string>{"item", "window 2", "app 2"}));
+  calls.clear();
+  windowAnswer = true;
+  EXPECT_TRUE(DispatchMenuChoice(*players->Item(2)));
+  EXPECT_EQ(calls, (std::vector<std::string>{"item", "window 2"}));
+  calls.clear();
+  itemAnswer = true;
+  EXPECT_TRUE(DispatchMenuChoice(*players->Item(2)));
+  EXPECT_EQ(calls, (std::vector<std::string>{"item"}));
+
+  calls.clear();
+  window->Hide();  // no front window: the application answers
+  EXPECT_TRUE(DispatchMenuChoice(*players->Item(0)));
+  EXPECT_EQ(calls, (std::vector<std::string>{"app 0"}));
+  EXPECT_FALSE(DispatchMenuChoice(*single));
+}
+
+TEST_F(MenuTest, ChoosingFromTheShownMenuDispatchesOnceTheMenuHasClosed) {
+  int chosen = 0;
+  window->AddMenuHandler("GameMenuSingle", [&] {
+    ++chosen;
+    return true;
+  });
+  single->QtAction()->trigger();
+  EXPECT_EQ(chosen, 0);
+  RunPendingEvents();
+  EXPECT_EQ(chosen, 1);
+}
+
+TEST_F(MenuTest, TextsAreShownLiterally) {
+  auto named = NewItem("GamePlayerEntryMenu0", "R&D - 1", false);
+  players->Append(named);
+  auto dash = NewItem("GamePlayerEntryMenu0", "-", false);
+  players->Append(dash);
+  EXPECT_EQ(named->QtAction()->text().toStdString(), "R&&D - 1");
+  EXPECT_FALSE(dash->QtAction()->isSeparator()) << "a player named \"-\" is no separator";
+  EXPECT_EQ(dash->QtAction()->text().toStdString(), "-");
+  EXPECT_TRUE(game->Item(1)->QtAction()->isSeparator());
+  EXPECT_EQ(start->QtAction()->text().toStdString(), "勝負\tCtrl+T");
+  game->SetText("A&B");
+  EXPECT_EQ(game->QtMenu()->menuAction()->text().toStdString(), "A&&B");
+  named->SetText("x\ty");
+  EXPECT_EQ(named->QtAction()->text().toStdString(), "x y") << "a tab would open the shortcut column";
+}
+
+TEST_F(MenuTest, TheTreeIsBuiltAndSearchedByNameAndIndex) {
+  EXPECT_EQ(bar->Child("GameMenu"), game);
+  EXPECT_EQ(game->Child("GameMenuStart"), start);
+  EXPECT_EQ(bar->Child("GameMenuStart"), nullptr) << "Child looks at direct children only";
+  EXPECT_EQ(bar->FindItem("Player0", 1), players->Item(1));
+  EXPECT_EQ(bar->FindItem("Player0"), players->Item(0));
+  EXPECT_EQ(bar->FindItem("Player0", 7), nullptr);
+  EXPECT_EQ(players->Count(), 3);
+  EXPECT_EQ(players->Item(3), nullptr);
+  EXPECT_EQ(players->Item(0)->Parent(), players.get());
+
+  // An item with children shows as a submenu; emptied, as a plain item.
+  QMenu* gameMenu = game->QtMenu();
+  EXPECT_TRUE(gameMenu->actions().contains(players->QtMenu()->menuAction()));
+  for (int j = players->Count() - 1; j >= 0; --j) players->Remove(j);
+  players->Remove(0);
+  EXPECT_EQ(players->Count(), 0);
+  EXPECT_FALSE(players->ShowsAsMenu());
+  EXPECT_TRUE(gameMenu->actions().contains(players->QtAction()));
+
+  single->Append(game);  // an item cannot hold its own ancestor
+  EXPECT_EQ(single->Count(), 0);
+  auto moved = NewItem("M", "m", true);
+  players->Append(moved);
+  single->Append(moved);
+  EXPECT_EQ(players->Count(), 0);
+  EXPECT_EQ(moved->Parent(), single.get());
+}
+
+TEST_F(MenuTest, DocumentWindowsShowTheApplicationBarAndFloatingWindowsNone) {
+  QMenuBar* qbar = window->Widget()->findChild<QMenuBar*>();
+  ASSERT_NE(qbar, nullptr);
+  EXPECT_TRUE(qbar->actions().contains(game->QtMenu()->menuAction()));
+  auto extra = NewItem("Help", "help", true);
+  bar->Append(extra);
+  EXPECT_EQ(qbar->actions().size(), 2);
+
+  auto floating = std::make_shared<Window>();
+  floating->SetFrame(Window::FloatingFrame);
+  floating->Construct();
+  QMenuBar* none = floating->Widget()->findChild<QMenuBar*>();
+  EXPECT_TRUE(none == nullptr || !none->isVisibleTo(floating->Widget()));
+}
+
+TEST_F(MenuTest, PopUpRunsThePassAndTheChosenItemActsThroughItsOwnAction) {
+  std::vector<std::string> rows;
+  int pick = 1;
+  MenusForTesting::SetPopupChooser([&](const std::vector<std::string>& r) {
+    rows = r;
+    return pick;
+  });
+  int acted = -1;
+  for (int i = 0; i < 3; ++i) {
+    players->Item(i)->Action = [&acted, i] {
+      acted = i;
+      return true;
+    };
+  }
+  onEnable = [&] { players->Item(1)->Enable(); };
+  EXPECT_EQ(players->PopUp(), players->Item(1));
+  EXPECT_EQ(acted, 1);
+  EXPECT_EQ(rows, (std::vector<std::string>{"P0", "P1", "P2"}));
+  EXPECT_EQ(passes, 1);
+
+  acted = -1;
+  pick = 2;  // disabled by the pass
+  EXPECT_EQ(players->PopUp(), nullptr);
+  pick = -1;
+  EXPECT_EQ(players->PopUp(), nullptr);
+  EXPECT_EQ(acted, -1);
+}
+
+TEST_F(GuiTest, ContextualMenuReportsTheChosenRowsText) {
+  ContextualMenu menu;
+  menu.AddRow("踏む");
+  menu.AddRow("蹴る");
+  std::vector<std::string> chosen;
+  menu.Action = [&](const std::string& t) { chosen.push_back(t); };
+  int pick = 1;
+  MenusForTesting::SetPopupChooser([&](const std::vector<std::string>& rows) {
+    EXPECT_EQ(rows.size(), 2u);
+    return pick;
+  });
+  menu.Open();
+  pick = -1;
+  menu.Open();
+  EXPECT_EQ(chosen, std::vector<std::string>{"蹴る"});
+  EXPECT_EQ(menu.ListCount(), 2);
+  EXPECT_EQ(menu.List(0), "踏む");
+}
+
+TEST(MenuItems, AppleItemIsAnOrdinaryItem) {
+  auto about = std::make_shared<AppleMenuItem>("RuvakiSendoruについて...");
+  int asked = 0;
+  about->Action = [&] { return ++asked > 0; };
+  EXPECT_TRUE(about->Event_Action());
+  EXPECT_EQ(about->Text(), "RuvakiSendoruについて...");
+}
+
+}  // namespace

@@ -1,0 +1,404 @@
+#include <QKeyEvent>
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include "tests/support/TestSupport.h"
+#include "gui_support.h"
+#include "platform/Control.h"
+#include "platform/FolderItem.h"
+#include "platform/Label.h"
+
+namespace {
+
+class OpenLogControl : public Label {
+ public:
+  OpenLogControl(std::vector<std::string>* log, std::string tag) : log_(log), tag_(std::move(tag)) {}
+  void Event_Open() override { log_->push_back(tag_ + ".Open"); }
+
+ private:
+  std::vector<std::string>* log_;
+  std::string tag_;
+};
+
+// Builds its controls in CreateControls and records what it can see while it opens.
+class BuiltWindow : public LogWindow {
+ public:
+  explicit BuiltWindow(std::vector<std::string>* log) : LogWindow(log) { Note("ctor"); }
+  void CreateControls() override {
+    LogWindow::CreateControls();
+    AddControl(std::make_shared<OpenLogControl>(log_, "b"), "B");
+    AddControl(std::make_shared<OpenLogControl>(log_, "a0"), "A", 0);
+    AddControl(std::make_shared<OpenLogControl>(log_, "a1"), "A", 1);
+  }
+  void Event_Open() override {
+    visibleDuringOpen = Visible();
+    LogWindow::Event_Open();
+  }
+  bool visibleDuringOpen = true;
+};
+
+struct Recorder {
+};
+
+TEST_F(GuiTest, ConstructionRunsHooksThenControlsOpenInOrderThenWindowOpenThenShows) {
+  auto w = std::make_shared<BuiltWindow>(&log);
+  EXPECT_EQ(log, std::vector<std::string>{"w.ctor"}) << "the constructor runs nothing overridable";
+  EXPECT_EQ(WindowCount(), 0);
+  w->Construct();
+  EXPECT_EQ(log, (std::vector<std::string>{"w.ctor", "w.Layout", "w.CreateControls", "w.AddMenuHandlers", "b.Open",
+                                             "a0.Open", "a1.Open", "w.Open"}));
+  EXPECT_FALSE(w->visibleDuringOpen);
+  EXPECT_TRUE(w->Visible());
+  w->Construct();
+  EXPECT_EQ(log.size(), 8u) << "Construct runs once";
+
+  EXPECT_EQ(w->FindControl("A", 1)->Index, 1);
+  EXPECT_EQ(w->FindControl("A")->Index, 0);
+  EXPECT_EQ(w->FindControlAs<Label>("B")->Name, "B");
+  EXPECT_EQ(w->FindControl("missing"), nullptr);
+  EXPECT_EQ(w->FindControl("A", 2), nullptr);
+  EXPECT_EQ(w->FindControl("B")->OwnerWindow(), w.get());
+}
+
+TEST_F(GuiTest, WindowBuiltHiddenStaysHiddenButIsListed) {
+  auto main = std::make_shared<Window>();
+  main->Construct();
+  auto hidden = std::make_shared<Window>();
+  hidden->SetVisibleWhenBuilt(false);
+  hidden->Construct();
+  EXPECT_FALSE(hidden->Visible());
+  ASSERT_EQ(WindowCount(), 2);
+  EXPECT_EQ(WindowAt(0), main.get());
+  EXPECT_EQ(WindowAt(1), hidden.get());
+  EXPECT_EQ(FrontWindow(), main.get());
+}
+
+TEST_F(GuiTest, WindowListIsFrontMostFirstAndSkipsHiddenAndFloatingForTheFrontWindow) {
+  auto a = std::make_shared<Window>();
+  a->Construct();
+  auto b = std::make_shared<Window>();
+  b->Construct();
+  EXPECT_EQ(WindowAt(0), b.get());
+  EXPECT_EQ(FrontWindow(), b.get());
+
+  b->Hide();
+  EXPECT_EQ(WindowAt(0), a.get());
+  EXPECT_EQ(WindowAt(1), b.get()) << "a hidden window stays in the list";
+  EXPECT_EQ(FrontWindow(), a.get());
+
+  auto floating = std::make_shared<Window>();
+  floating->SetFrame(Window::FloatingFrame);
+  floating->Construct();
+  EXPECT_EQ(WindowAt(0), floating.get());
+  EXPECT_EQ(FrontWindow(), a.get()) << "a floating window is never the front window";
+
+  b->Show();
+  EXPECT_EQ(WindowAt(0), b.get());
+  EXPECT_EQ(FrontWindow(), b.get());
+
+  Application app;
+  EXPECT_EQ(app.WindowCount(), 3);
+  EXPECT_EQ(app.Window(0), b.get());
+  EXPECT_EQ(app.Window(3), nullptr);
+  EXPECT_EQ(app.Window(-1), nullptr);
+}
+
+TEST_F(GuiTest, CloseIsVetoedByCancelCloseAndOtherwiseDeletesTheWidgetOnlyLater) {
+  auto w = std::make_shared<LogWindow>(&log);
+  w->Construct();
+  bool veto = true;
+  w->CancelClose = [&](bool) { return veto; };
+  w->Close();
+  EXPECT_FALSE(w->IsClosed());
+  EXPECT_TRUE(w->Visible());
+  EXPECT_EQ(WindowCount(), 1);
+
+  veto = false;
+  std::weak_ptr<Window> weak = w;
+  QPointer<QWidget> widget = w->Widget();
+  bool aliveInHandler = false;
+  // Closed from inside its own key handler: neither the window nor its widget may go away there.
+  Window* raw = w.get();
+  w->KeyDown = [&, raw](const std::string&) {
+    raw->Close();
+    aliveInHandler = !widget.isNull() && !weak.expired();
+    return true;
+  };
+  w.reset();
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  QCoreApplication::sendEvent(widget, &key);
+  EXPECT_TRUE(aliveInHandler);
+  EXPECT_EQ(WindowCount(), 0);
+  EXPECT_FALSE(widget.isNull()) << "the widget is deleted later";
+  auto expected = std::vector<std::string>{"w.Layout", "w.CreateControls", "w.AddMenuHandlers", "w.Open",
+                                           "w.CancelClose(false)", "w.CancelClose(false)", "w.Close"};
+  EXPECT_EQ(log, expected);
+  RunPendingEvents();
+  EXPECT_TRUE(widget.isNull());
+  EXPECT_TRUE(weak.expired()) << "the list lets the closed window go";
+}
+
+TEST_F(GuiTest, CloseBoxGoesThroughCancelClose) {
+  auto w = std::make_shared<Window>();
+  w->Construct();
+  int asked = 0;
+  w->CancelClose = [&](bool quitting) {
+    EXPECT_FALSE(quitting);
+    return ++asked == 1;  // refuse the first time
+  };
+  w->Widget()->close();
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(w->IsClosed());
+  w->Widget()->close();
+  EXPECT_TRUE(w->IsClosed());
+}
+
+TEST_F(GuiTest, ShowModalReturnsAfterTheWindowClosed) {
+  auto w = std::make_shared<Window>();
+  w->SetFrame(Window::ModalDialogFrame);
+  w->SetVisibleWhenBuilt(false);
+  w->Construct();
+  bool wasVisible = false;
+  QTimer::singleShot(0, [&] {
+    wasVisible = w->Visible();
+    w->Close();
+  });
+  w->ShowModal();
+  EXPECT_TRUE(wasVisible);
+  EXPECT_TRUE(w->IsClosed());
+}
+
+TEST_F(GuiTest, KeyDownAndMouseDownReachTheWindow) {
+  auto w = std::make_shared<Window>();
+  w->SetSize(200, 80);
+  w->Construct();
+  std::vector<std::string> keys;
+  w->KeyDown = [&](const std::string& k) {
+    keys.push_back(k);
+    return false;
+  };
+  int mx = -1, my = -1;
+  w->MouseDown = [&](int x, int y) {
+    mx = x;
+    my = y;
+    return false;
+  };
+  QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  QCoreApplication::sendEvent(w->Widget(), &shift);
+  QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+  QCoreApplication::sendEvent(w->Widget(), &x);
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QCoreApplication::sendEvent(w->Widget(), &esc);
+  EXPECT_EQ(keys, (std::vector<std::string>{"x", "\x1b"})) << "a modifier alone is no key";
+
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(12, 34), QPointF(12, 34), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(w->ContentWidget(), &press);
+  EXPECT_EQ(mx, 12);
+  EXPECT_EQ(my, 34);
+}
+
+TEST_F(GuiTest, SizeTitleAndPositionAreThoseOfTheContentArea) {
+  auto w = std::make_shared<Window>();
+  w->SetTitle("対戦成績 & co");
+  w->SetSize(273, 35);
+  w->SetResizeable(false);
+  w->SetVisibleWhenBuilt(false);
+  w->Construct();
+  EXPECT_EQ(w->Title(), "対戦成績 & co");
+  EXPECT_EQ(w->Width(), 273);
+  EXPECT_EQ(w->Height(), 35);
+  w->SetLeft(130);
+  w->SetTop(150);
+  EXPECT_EQ(w->Left(), 130);
+  EXPECT_EQ(w->Top(), 150);
+  w->Show();
+  EXPECT_EQ(w->Left(), 130);
+  EXPECT_EQ(w->Top(), 150);
+  EXPECT_EQ(w->Width(), 273);
+}
+
+TEST_F(GuiTest, MovedReportsUserMovesOnlyWhileVisible) {
+  auto w = std::make_shared<Window>();
+  w->SetSize(100, 50);
+  w->SetVisibleWhenBuilt(false);
+  w->Construct();
+  int moved = 0;
+  w->Moved = [&] { ++moved; };
+  w->SetLeft(40);
+  w->SetTop(60);
+  w->Show();
+  RunPendingEvents();
+  w->SetLeft(80);  // the program's own moves are no Moved events
+  RunPendingEvents();
+  EXPECT_EQ(moved, 0);
+
+  QWidget* top = w->Widget();
+  top->setGeometry(top->geometry().translated(15, 5));  // as the window system reports a drag
+  RunPendingEvents();
+  EXPECT_EQ(moved, 1);
+  EXPECT_EQ(w->Left(), 95);
+}
+
+class AppLog : public Application {
+ public:
+  std::vector<std::string>* log = nullptr;
+  void Event_Open() override { log->push_back("app.Open"); }
+  void Event_Close() override { log->push_back("app.Close"); }
+};
+
+TEST_F(GuiTest, QuitClosesEveryWindowAsQuittingThenRaisesCloseOnce) {
+  AppLog app;
+  app.log = &log;
+  app.RaiseOpen();
+  app.RaiseOpen();
+  auto a = std::make_shared<LogWindow>(&log, "a");
+  a->Construct();
+  auto hidden = std::make_shared<LogWindow>(&log, "h");
+  hidden->SetVisibleWhenBuilt(false);
+  hidden->Construct();
+  log.clear();
+
+  app.Quit();
+  EXPECT_EQ(log, (std::vector<std::string>{"a.CancelClose(true)", "a.Close", "h.CancelClose(true)", "h.Close",
+                                           "app.Close"}));
+  EXPECT_EQ(WindowCount(), 0);
+  app.Quit();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "app.Close"), 1);
+}
+
+TEST_F(GuiTest, AWindowThatRefusesStopsTheQuit) {
+  AppLog app;
+  app.log = &log;
+  app.RaiseOpen();
+  auto w = std::make_shared<LogWindow>(&log);
+  w->Construct();
+  w->CancelClose = [](bool) { return true; };
+  app.Quit();
+  EXPECT_FALSE(w->IsClosed());
+  EXPECT_FALSE(app.Quitting());
+  EXPECT_FALSE(app.CloseRaised());
+  w->CancelClose = nullptr;
+  app.Quit();
+  EXPECT_TRUE(app.CloseRaised());
+}
+
+TEST_F(GuiTest, AutoQuitQuitsWhenTheLastWindowClosesHiddenOnesIncluded) {
+  AppLog app;
+  app.log = &log;
+  app.RaiseOpen();
+  app.AutoQuit = true;
+  auto main = std::make_shared<LogWindow>(&log, "m");
+  main->Construct();
+  auto roster = std::make_shared<LogWindow>(&log, "r");
+  roster->SetVisibleWhenBuilt(false);
+  roster->Construct();
+  // The main window closes the others first, as the game's main window does.
+  main->CancelClose = [&](bool quitting) {
+    if (!quitting) roster->Close();
+    return false;
+  };
+  log.clear();
+  roster->Close();
+  main->Show();
+  EXPECT_FALSE(app.Quitting()) << "the main window is still open";
+
+  auto roster2 = std::make_shared<LogWindow>(&log, "r2");
+  roster2->SetVisibleWhenBuilt(false);
+  roster2->Construct();
+  main->CancelClose = [&](bool quitting) {
+    if (!quitting) roster2->Close();
+    return false;
+  };
+  log.clear();
+  main->Close();
+  EXPECT_EQ(log, (std::vector<std::string>{"m.CancelClose(false)", "r2.CancelClose(false)", "r2.Close", "m.Close",
+                                           "app.Close"}));
+  EXPECT_TRUE(app.CloseRaised());
+}
+
+TEST_F(GuiTest, WithoutAutoQuitTheLastWindowClosingQuitsNothing) {
+  AppLog app;
+  app.log = &log;
+  app.RaiseOpen();
+  auto w = std::make_shared<Window>();
+  w->Construct();
+  w->Close();
+  EXPECT_FALSE(app.Quitting());
+  EXPECT_FALSE(app.CloseRaised());
+}
+
+TEST_F(GuiTest, CloseIsNeverRaisedBeforeOpen) {
+  AppLog app;
+  app.log = &log;
+  app.Quit();
+  EXPECT_TRUE(log.empty());
+}
+
+TEST_F(GuiTest, RunRaisesOpenBeforeTheFirstWindowAndCloseWhenItQuits) {
+  AppLog app;
+  app.log = &log;
+  app.AutoQuit = true;
+  std::shared_ptr<LogWindow> w;
+  int rc = app.Run([&] {
+    w = std::make_shared<LogWindow>(&log, "m");
+    w->Construct();
+    QTimer::singleShot(0, [&] { w->Close(); });
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(log, (std::vector<std::string>{"app.Open", "m.Layout", "m.CreateControls", "m.AddMenuHandlers", "m.Open",
+                                           "m.CancelClose(false)", "m.Close", "app.Close"}));
+}
+
+TEST_F(GuiTest, EndingTheLoopOrATerminationSignalClosesTheWindowsAndRaisesCloseOnce) {
+  const std::function<void()> enders[] = {
+      [] { QCoreApplication::quit(); },  // as the end of the session ends the loop
+      [] { std::raise(SIGTERM); },
+  };
+  for (const auto& end : enders) {
+    log.clear();
+    AppLog app;
+    app.log = &log;
+    std::shared_ptr<LogWindow> roster;
+    app.Run([&] {
+      roster = std::make_shared<LogWindow>(&log, "r");
+      roster->SetVisibleWhenBuilt(false);
+      roster->Construct();
+      QTimer::singleShot(0, end);
+    });
+    EXPECT_EQ(log, (std::vector<std::string>{"app.Open", "r.Layout", "r.CreateControls", "r.AddMenuHandlers",
+                                             "r.Open", "r.CancelClose(true)", "r.Close", "app.Close"}));
+    EXPECT_EQ(WindowCount(), 0);
+  }
+}
+
+TEST_F(GuiTest, ResourceForkIsTheCursorsFolderTwoLevelsAboveTheExecutable) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "bundle" / "bin");
+  std::filesystem::create_directories(dir / "bundle" / "Resources" / "cursors");
+  std::filesystem::create_directories(dir / "bare" / "bin");
+  FilesForTesting::SetExecutablePath(dir / "bundle" / "bin" / "prog");
+  {
+    Application app;
+    EXPECT_NE(app.ResourceFork(), nullptr);
+    EXPECT_EQ(app.ResourceFork(), app.ResourceFork());
+  }
+  FilesForTesting::SetExecutablePath(dir / "bare" / "bin" / "prog");
+  {
+    Application app;
+    EXPECT_EQ(app.ResourceFork(), nullptr);
+  }
+  FilesForTesting::SetExecutablePath(std::filesystem::path("/prog"));
+  {
+    Application app;
+    EXPECT_EQ(app.ResourceFork(), nullptr);
+  }
+  FilesForTesting::SetExecutablePath(std::nullopt);
+}
+
+}  // namespace

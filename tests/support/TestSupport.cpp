@@ -1,0 +1,95 @@
+#include "tests/support/TestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+
+#include <gtest/gtest.h>
+#include <QApplication>
+
+#include "platform/Beep.h"
+#include "platform/Sound.h"
+#include "platform/Timer.h"
+
+FakeClock::FakeClock(double startUs) : now_(startUs) { SetClockSource(this); }
+FakeClock::~FakeClock() { SetClockSource(nullptr); }
+
+FakeTime::FakeTime(double startUs) : clock_(startUs) { Timer::SetManualDrive(true); }
+FakeTime::~FakeTime() { Timer::SetManualDrive(false); }
+
+void FakeTime::AdvanceMs(int ms) {
+  for (int i = 0; i < ms; ++i) {
+    clock_.Advance(1000);
+    Timer::Tick();
+  }
+}
+
+bool FakeTime::RunUntil(const std::function<bool()>& pred, int maxMs) {
+  for (int i = 0; i < maxMs; ++i) {
+    if (pred()) return true;
+    AdvanceMs(1);
+  }
+  return pred();
+}
+
+ScriptedRandom::ScriptedRandom(std::vector<double> values) : values_(values.begin(), values.end()) {
+  SetRandomSource(this);
+}
+ScriptedRandom::~ScriptedRandom() { SetRandomSource(nullptr); }
+
+double ScriptedRandom::Next() {
+  if (values_.empty()) {
+    ADD_FAILURE() << "ScriptedRandom ran out of values after " << drawn_ << " draws";
+    return 0;
+  }
+  double v = values_.front();
+  values_.pop_front();
+  ++drawn_;
+  return v;
+}
+
+BeepCounter::BeepCounter() { SetBeepHook([this] { ++count_; }); }
+BeepCounter::~BeepCounter() { SetBeepHook({}); }
+
+SoundRecorder::SoundRecorder() {
+  Sound::SetPlayHook([this](const Sound& s) { plays_.push_back({s.Path(), s.Volume()}); });
+}
+SoundRecorder::~SoundRecorder() { Sound::SetPlayHook({}); }
+
+TempDir::TempDir(bool asConfigHome) : asConfigHome_(asConfigHome) {
+  std::string templ = (std::filesystem::temp_directory_path() / "rs-test-XXXXXX").string();
+  if (!::mkdtemp(templ.data())) {
+    ADD_FAILURE() << "cannot create a temporary folder";
+  }
+  path_ = templ;
+  if (asConfigHome_) {
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) oldConfigHome_ = old;
+    ::setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
+  }
+}
+
+TempDir::~TempDir() {
+  if (asConfigHome_) {
+    if (oldConfigHome_)
+      ::setenv("XDG_CONFIG_HOME", oldConfigHome_->c_str(), 1);
+    else
+      ::unsetenv("XDG_CONFIG_HOME");
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::filesystem::path TempDir::Write(const std::string& name, const std::string& bytes) const {
+  std::filesystem::path p = path_ / name;
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!out) ADD_FAILURE() << "cannot write " << p;
+  return p;
+}
+
+int main(int argc, char** argv) {
+  // Widget tests draw offscreen; CTest sets this too, a direct run of the binary gets it here.
+  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
