@@ -55,6 +55,9 @@ void Graphics::DrawPicture(const PicturePtr& p, int x, int y, int w, int h, int 
   {
     QPainter painter(target_);
     Prepare(painter, *this);
+    // Smoothing only matters when scaling; unscaled it sends Qt down a filtered path many times
+    // slower, and every board repaint is such a copy.
+    if (w == sw && h == sh) painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QRect(x, y, w, h), source, QRect(sx, sy, sw, sh));
   }
   if (changed_) changed_();

@@ -1,0 +1,39 @@
+#pragma once
+#include <memory>
+
+class GameField;
+
+// Decides the actions of one side. The board asks the player of the side to move for each action
+// with Action; the player answers with exactly one GameField::GameOperate, at once or after relayed
+// input (MouseClick, MenuReturn) or a pause (TimerReturn). GameOperate carries the game on before it
+// returns, so every answer is the last thing its handler does.
+//
+// Built in two phases: the object is constructed, then Constructor binds the board and runs the
+// Create hook of the subclass. Use the Make factory of a concrete class.
+class GamePlayer {
+ public:
+  virtual ~GamePlayer() = default;
+  GamePlayer(const GamePlayer&) = delete;
+  GamePlayer& operator=(const GamePlayer&) = delete;
+
+  virtual void Action(int remain, int selfCell, int counterCell);
+  virtual void Constructor(GameField* field);
+  virtual void MouseClick(int cell);
+  virtual void Reset();
+  virtual void MenuReturn(int code);
+  virtual void TimerReturn();
+  // The set-up hook of the subclasses; Constructor calls it once, last.
+  virtual void Create();
+
+ protected:
+  GamePlayer() = default;
+
+  virtual void SubAction();
+
+  GameField* theGameField = nullptr;  // not owned: the window owns the board
+  int SelfPosition = 0;
+  int CounterPosition = 0;
+  int SelfRemain = 0;
+};
+
+using GamePlayerPtr = std::shared_ptr<GamePlayer>;

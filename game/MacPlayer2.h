@@ -1,0 +1,20 @@
+#pragma once
+#include <memory>
+
+#include "game/MacPlayer.h"
+
+// The normal level: walks straight at the opponent and chooses between stepping on and kicking by
+// a fixed table.
+class MacPlayer2 : public MacPlayer {
+ public:
+  static std::shared_ptr<MacPlayer2> Make(GameField* field);
+
+ protected:
+  MacPlayer2() = default;
+
+  void Create() override;
+  void Thinking() override;
+
+  // [actions left after this one][room behind the opponent]: 1 kick, 0 step on.
+  int ThinkingTable[6][6] = {};
+};

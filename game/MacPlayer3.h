@@ -1,0 +1,26 @@
+#pragma once
+#include <memory>
+
+#include "game/MacPlayer.h"
+
+// The strong level: finishes the opponent by alternating step-ons when it can, weighs kicks by a
+// table with a second look-up, approaches from the side the opponent's place favours and keeps
+// away when it would end its turn close to the opponent without reaching it.
+class MacPlayer3 : public MacPlayer {
+ public:
+  static std::shared_ptr<MacPlayer3> Make(GameField* field);
+
+ protected:
+  MacPlayer3() = default;
+
+  void Create() override;
+  void Thinking() override;
+
+  // [actions left after this one][distance of the opponent from an edge]: 1 kick, 3 kick unless
+  // the second look-up favours stepping on, 0 and 2 step on.
+  int ThinkingTable[6][6] = {};
+
+ private:
+  void Approach(int sx, int sy, int cx, int cy);
+  void NextTo(int d, int cx, int cy);
+};
