@@ -180,8 +180,11 @@ void Listbox::RemoveRow(int row) {
   auto* t = Tree(this);
   if (!t || row < 0 || row >= ListCount()) return;
   mutating_ = true;
+  // The view moves a removed current row's focus to a neighbour and selects it; with no current
+  // row it has nothing to move, so no neighbour becomes selected in its place.
+  if (t->selectionModel()->currentIndex().row() == row) t->selectionModel()->clearCurrentIndex();
   delete t->takeTopLevelItem(row);
-  t->selectionModel()->clearCurrentIndex();  // no neighbour becomes selected in its place
+  t->selectionModel()->clearCurrentIndex();
   mutating_ = false;
   CheckSelection();
 }

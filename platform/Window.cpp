@@ -277,6 +277,8 @@ void Window::Construct() {
   AttachMenuBar();
   CreateControls();
   AddMenuHandlers();
+  // A window built visible takes its place now, so that its Open handlers see where it will be.
+  if (visibleWhenBuilt_) PlaceForFirstShow();
   std::vector<std::shared_ptr<Control>> built = controls_;
   for (auto& c : built) {
     if (closed_) return;

@@ -1,0 +1,64 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+class GamePlayerEntryObject;
+class GamePlayerEntryRecord;
+
+// The text of the roster-and-records file, without the store's "00" header: lines of
+// TAB-separated fields, each ending in CR.
+//   0 TAB enable TAB lastID                          header ("1": the roster is on)
+//   1 TAB id TAB name TAB level                      a human player, the main player as ID 0
+//   2 TAB id0 TAB id1 TAB type TAB win0 TAB win1 TAB draw   a match record
+//
+// Reading knows nothing of windows or files so that it can be exercised on its own. It brings what
+// a damaged or hand-edited file holds into the range the roster can use: levels outside 1..3 read
+// as 欠, game types outside 0..MaxGameType are clamped, counters are clamped to 0..MaxCount, and the
+// last ID is never negative, so a new player's ID cannot be 0 or a computer player's.
+class GamePlayerEntryFile {
+ public:
+  struct PlayerLine {
+    int ID = 0;
+    std::string Name;
+    int Level = 0;
+  };
+  struct RecordLine {
+    int ID0 = 0;
+    int ID1 = 0;
+    int Type = 0;
+    int Win0 = 0;
+    int Win1 = 0;
+    int Draw = 0;
+  };
+
+  static constexpr char DefaultText[] = "0\t0\t0\r";
+  static constexpr int MaxGameType = 999;
+
+  // Parses text line by line. CR, LF and CR LF all end a line, so a file whose line ends an editor
+  // converted reads the same.
+  static GamePlayerEntryFile Read(const std::string& text);
+
+  // The text for the roster: the header, every human player in list order (level as
+  // RefSaveLevel gives it), then every record both of whose IDs name a player of humans or macs.
+  static std::string Write(bool entryEnable, int lastID,
+                           const std::vector<std::shared_ptr<GamePlayerEntryObject>>& humans,
+                           const std::vector<std::shared_ptr<GamePlayerEntryObject>>& macs,
+                           const std::vector<std::shared_ptr<GamePlayerEntryRecord>>& records);
+
+  // A name with every TAB, CR and LF replaced by a space: those bytes would split the file's
+  // fields and lines.
+  static std::string CleanName(std::string name);
+
+  // The leading decimal number of a field (leading spaces and a sign allowed, a fraction cut off),
+  // saturated to the 32-bit range; 0 when the field does not start with a number.
+  static int ReadNumber(const std::string& field);
+
+  bool EntryEnable = false;  // some header line said "1"
+  bool HasLastID = false;
+  int LastID = 0;            // from the last header line
+  bool HasMainName = false;
+  std::string MainName;      // from the last player line with ID 0
+  std::vector<PlayerLine> Players;  // ID > 0, in file order, duplicates kept
+  std::vector<RecordLine> Records;  // in file order, repeated pairings not yet merged
+};

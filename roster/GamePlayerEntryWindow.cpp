@@ -1,0 +1,733 @@
+#include "roster/GamePlayerEntryWindow.h"
+
+#include <algorithm>
+#include <climits>
+#include <type_traits>
+#include <tuple>
+
+#include "platform/CheckBox.h"
+#include "platform/Listbox.h"
+#include "platform/PopupMenu.h"
+#include "platform/PushButton.h"
+#include "platform/Rectangle.h"
+#include "platform/TextField.h"
+#include "roster/GamePlayerEntryFile.h"
+#include "roster/GamePlayerEntryInterface.h"
+#include "roster/GamePlayerEntryMenu.h"
+#include "roster/GamePlayerEntryObject.h"
+#include "roster/GamePlayerEntryRecord.h"
+#include "roster/GamePlayerEntryStore.h"
+
+namespace {
+
+const char* const kLevelMarks[] = {"常", "出", "欠"};
+
+std::string LevelMark(int level) { return level >= 1 && level <= 3 ? kLevelMarks[level - 1] : ""; }
+
+std::vector<std::string> CrFields(const std::string& s) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t cr = s.find('\r', start);
+    fields.push_back(s.substr(start, cr == std::string::npos ? std::string::npos : cr - start));
+    if (cr == std::string::npos) return fields;
+    start = cr + 1;
+  }
+}
+
+int Last(std::size_t size) { return static_cast<int>(size) - 1; }
+
+template <class T>
+std::shared_ptr<T> Build(Window& w, const std::string& name, int left, int top, int width,
+                         int height) {
+  auto c = std::make_shared<T>();
+  w.AddControl(c, name);
+  if constexpr (std::is_base_of_v<TextControl, T>) c->SetTextSize(12);
+  c->SetBounds(left, top, width, height);
+  return c;
+}
+
+void GreyFrame(Rectangle& r) {
+  r.SetFillColor(Color(0xEE, 0xEE, 0xEE));
+  r.SetBorderColor(Color(0xBB, 0xBB, 0xBB));
+  r.SetBorderWidth(1);
+}
+
+}  // namespace
+
+GamePlayerEntryWindow::~GamePlayerEntryWindow() = default;
+
+void GamePlayerEntryWindow::Layout() {
+  SetTitle("対戦設定");
+  SetSize(500, 320);
+  SetFrame(DocumentFrame);
+  SetPlacement(1);
+  SetVisibleWhenBuilt(false);
+  SetCloseButton(false);
+  SetResizeable(false);
+  SetMinimizeButton(false);
+  SetMaximizeButton(false);
+  SetHasBackColor(false);
+}
+
+void GamePlayerEntryWindow::CreateControls() { _CreateControls0(); }
+
+void GamePlayerEntryWindow::_CreateControls0() {
+  auto button = [this](const std::string& name, const std::string& caption, int left, int top,
+                       int width, int height, void (GamePlayerEntryWindow::*handler)(PushButton&)) {
+    auto b = Build<PushButton>(*this, name, left, top, width, height);
+    b->SetCaption(caption);
+    PushButton* raw = b.get();
+    b->Action = [this, raw, handler] { (this->*handler)(*raw); };
+    return b;
+  };
+
+  GreyFrame(*Build<Rectangle>(*this, "Rectangle2", 210, 120, 280, 41));
+  button("DelRecordButton", "削除", 360, 130, 55, 20, &GamePlayerEntryWindow::DelRecordButton_Action)
+      ->SetEnabled(false);
+  button("DelAllRecordButton", "全削除", 428, 130, 55, 20,
+         &GamePlayerEntryWindow::DelAllRecordButton_Action)
+      ->SetEnabled(false);
+  GreyFrame(*Build<Rectangle>(*this, "Rectangle1", 199, 10, 221, 100));
+  button("EntryDnButton", "↓", 258, 80, 25, 20, &GamePlayerEntryWindow::EntryDnButton_Action)
+      ->SetBold(true);
+  button("EntryUpButton", "↑", 220, 80, 25, 20, &GamePlayerEntryWindow::EntryUpButton_Action)
+      ->SetBold(true);
+  button("NewEntryButton", "新規", 310, 80, 40, 20, &GamePlayerEntryWindow::NewEntryButton_Action);
+  button("DelEntryButton", "削除", 363, 80, 40, 20, &GamePlayerEntryWindow::DelEntryButton_Action);
+  button("UpdateNameButton", "変更", 372, 20, 38, 20,
+         &GamePlayerEntryWindow::UpdateNameButton_Action);
+
+  auto level = Build<PopupMenu>(*this, "EntryLevelPopup", 215, 50, 50, 20);
+  for (const char* mark : kLevelMarks) level->AddRow(mark);
+  level->SetListIndex(0);
+  PopupMenu* levelRaw = level.get();
+  level->Change = [this, levelRaw] { EntryLevelPopup_Change(*levelRaw); };
+
+  Build<TextField>(*this, "EntryNameField", 215, 19, 150, 22);
+  button("CloseButton", "閉じる", 430, 15, 60, 20, &GamePlayerEntryWindow::CloseButton_Action);
+
+  auto enable = Build<CheckBox>(*this, "EntryEnableCheck", 430, 45, 50, 20);
+  enable->SetCaption("有効");
+  CheckBox* enableRaw = enable.get();
+  enable->Action = [this, enableRaw] { EntryEnableCheck_Action(*enableRaw); };
+
+  auto players = Build<Listbox>(*this, "PlayerEntryBox", 10, 10, 190, 140);
+  players->SetColumnCount(2);
+  players->SetColumnWidths("150");
+  Listbox* playersRaw = players.get();
+  players->Change = [this, playersRaw] { PlayerEntryBox_Change(*playersRaw); };
+
+  auto allow = Build<CheckBox>(*this, "AllowDeleteCheck", 430, 75, 60, 20);
+  allow->SetCaption("削除可");
+  CheckBox* allowRaw = allow.get();
+  allow->Action = [this, allowRaw] { AllowDeleteCheck_Action(*allowRaw); };
+
+  auto records = Build<Listbox>(*this, "GameRecordBox", 10, 160, 480, 150);
+  records->SetColumnCount(7);
+  records->SetColumnWidths("40,155,80,40,55,55");
+  records->SetHasHeading(true);
+  const char* const headings[] = {"No.", "対戦相手", "ゲーム", "手番", "勝", "負", "引分"};
+  for (int c = 0; c < 7; ++c) records->SetHeading(c, headings[c]);
+  Listbox* recordsRaw = records.get();
+  records->Open = [this, recordsRaw] { GameRecordBox_Open(*recordsRaw); };
+  records->SortColumn = [this, recordsRaw](int column) {
+    return GameRecordBox_SortColumn(*recordsRaw, column);
+  };
+  records->Change = [this, recordsRaw] { GameRecordBox_Change(*recordsRaw); };
+}
+
+Rectangle& GamePlayerEntryWindow::Rectangle2() { return *FindControlAs<Rectangle>("Rectangle2"); }
+PushButton& GamePlayerEntryWindow::DelRecordButton() {
+  return *FindControlAs<PushButton>("DelRecordButton");
+}
+PushButton& GamePlayerEntryWindow::DelAllRecordButton() {
+  return *FindControlAs<PushButton>("DelAllRecordButton");
+}
+Rectangle& GamePlayerEntryWindow::Rectangle1() { return *FindControlAs<Rectangle>("Rectangle1"); }
+PushButton& GamePlayerEntryWindow::EntryDnButton() {
+  return *FindControlAs<PushButton>("EntryDnButton");
+}
+PushButton& GamePlayerEntryWindow::EntryUpButton() {
+  return *FindControlAs<PushButton>("EntryUpButton");
+}
+PushButton& GamePlayerEntryWindow::NewEntryButton() {
+  return *FindControlAs<PushButton>("NewEntryButton");
+}
+PushButton& GamePlayerEntryWindow::DelEntryButton() {
+  return *FindControlAs<PushButton>("DelEntryButton");
+}
+PushButton& GamePlayerEntryWindow::UpdateNameButton() {
+  return *FindControlAs<PushButton>("UpdateNameButton");
+}
+PopupMenu& GamePlayerEntryWindow::EntryLevelPopup() {
+  return *FindControlAs<PopupMenu>("EntryLevelPopup");
+}
+TextField& GamePlayerEntryWindow::EntryNameField() {
+  return *FindControlAs<TextField>("EntryNameField");
+}
+PushButton& GamePlayerEntryWindow::CloseButton() { return *FindControlAs<PushButton>("CloseButton"); }
+CheckBox& GamePlayerEntryWindow::EntryEnableCheck() {
+  return *FindControlAs<CheckBox>("EntryEnableCheck");
+}
+Listbox& GamePlayerEntryWindow::PlayerEntryBox() { return *FindControlAs<Listbox>("PlayerEntryBox"); }
+CheckBox& GamePlayerEntryWindow::AllowDeleteCheck() {
+  return *FindControlAs<CheckBox>("AllowDeleteCheck");
+}
+Listbox& GamePlayerEntryWindow::GameRecordBox() { return *FindControlAs<Listbox>("GameRecordBox"); }
+
+// --- record table ---
+
+void GamePlayerEntryWindow::DelRecordButton_Action(PushButton&) {
+  // The guard is checked here too, not only through the button's enabled state.
+  if (!AllowDeleteCheck().Value()) return;
+  Listbox& box = GameRecordBox();
+  if (box.ListCount() == 0) return;
+  const int row = box.ListIndex();
+  box.SetListIndex(-1);
+  if (row < 0 || row >= static_cast<int>(ItsGameRecordSelection.size())) return;
+  ItsGameRecordArrey.erase(ItsGameRecordArrey.begin() + ItsGameRecordSelection[row]);
+  MakeGameRecordSelection();
+}
+
+void GamePlayerEntryWindow::DelAllRecordButton_Action(PushButton&) {
+  if (!AllowDeleteCheck().Value()) return;
+  while (!ItsGameRecordSelection.empty()) {
+    ItsGameRecordArrey.erase(ItsGameRecordArrey.begin() + ItsGameRecordSelection[0]);
+    MakeGameRecordSelection();
+  }
+  // Every deletion leaves the guard disarmed, also when no row was selected.
+  DisarmRecordDeletion();
+}
+
+void GamePlayerEntryWindow::GameRecordBox_Open(Listbox& box) {
+  box.SetColumnAlignment(0, TextAlign::Right);
+  box.SetColumnAlignmentOffset(0, -3);
+  box.SetColumnAlignmentOffset(1, 3);
+  box.SetColumnAlignmentOffset(2, 3);
+  box.SetColumnAlignment(3, TextAlign::Center);
+  for (int c = 4; c <= 6; ++c) {
+    box.SetColumnAlignment(c, TextAlign::Right);
+    box.SetColumnAlignmentOffset(c, -3);
+  }
+}
+
+bool GamePlayerEntryWindow::GameRecordBox_SortColumn(Listbox&, int) { return true; }
+
+void GamePlayerEntryWindow::GameRecordBox_Change(Listbox&) { DisarmRecordDeletion(); }
+
+void GamePlayerEntryWindow::DisarmRecordDeletion() {
+  DelRecordButton().SetEnabled(false);
+  DelAllRecordButton().SetEnabled(false);
+  AllowDeleteCheck().SetValue(false);
+}
+
+void GamePlayerEntryWindow::MakeGameRecordSelection() {
+  ItsGameRecordSelection.clear();
+  GameRecordBox().DeleteAllRows();
+
+  struct Row {
+    int record;
+    int side;
+    int order;
+    int type;
+  };
+  std::vector<Row> rows;
+  const int selected = PlayerEntryBox().ListIndex();
+  if (selected >= 0 && selected < static_cast<int>(ItsHumanPlayerArrey.size())) {
+    const int id = ItsHumanPlayerArrey[selected]->RefID();
+    for (int i = 0; i < static_cast<int>(ItsGameRecordArrey.size()); ++i) {
+      GamePlayerEntryRecord& r = *ItsGameRecordArrey[i];
+      int opponent = 0;
+      int side = 0;
+      if (r.RefID0() == id) {
+        if (r.RefID1() == id) continue;
+        opponent = r.RefID1();
+      } else if (r.RefID1() == id) {
+        opponent = r.RefID0();
+        side = 1;
+      } else {
+        continue;
+      }
+      const int order = GetEntryOrder(opponent);
+      if (order < 0) continue;
+      rows.push_back({i, side, order, r.RefType()});
+    }
+  }
+  // By opponent, then game type, then the first-mover row before the second-mover row. The
+  // opponent's entry order is kept with the row, so any game type still shows its own opponent.
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+    return std::tie(a.order, a.type, a.side) < std::tie(b.order, b.type, b.side);
+  });
+
+  Listbox& box = GameRecordBox();
+  for (int n = 0; n < static_cast<int>(rows.size()); ++n) {
+    const Row& row = rows[n];
+    ItsGameRecordSelection.push_back(row.record);
+    GamePlayerEntryRecord& r = *ItsGameRecordArrey[row.record];
+    const std::shared_ptr<GamePlayerEntryObject> opponent = EntryOrderToEntry(row.order);
+    box.AddRow(std::to_string(n + 1));
+    const int at = box.LastIndex();
+    box.SetCell(at, 1, opponent ? opponent->RefName() : std::string());
+    if (row.type >= 0 && row.type < static_cast<int>(ItsGameTypeArrey.size()))
+      box.SetCell(at, 2, ItsGameTypeArrey[row.type]);
+    box.SetCell(at, 3, row.side == 0 ? "先＿" : "＿後");
+    box.SetCell(at, 4, std::to_string(row.side == 0 ? r.RefWin0() : r.RefWin1()));
+    box.SetCell(at, 5, std::to_string(row.side == 0 ? r.RefWin1() : r.RefWin0()));
+    box.SetCell(at, 6, std::to_string(r.RefDraw()));
+  }
+}
+
+int GamePlayerEntryWindow::GetEntryOrder(int id) {
+  const PlayerList& list = id < 0 ? ItsMacPlayerArrey : ItsHumanPlayerArrey;
+  int found = -1;
+  for (int k = 0; k < static_cast<int>(list.size()); ++k)
+    if (list[k]->RefID() == id) found = k;
+  if (found < 0) return -1;
+  return id < 0 ? static_cast<int>(ItsHumanPlayerArrey.size()) + found : found;
+}
+
+std::shared_ptr<GamePlayerEntryObject> GamePlayerEntryWindow::EntryOrderToEntry(int order) {
+  if (order < 0) return nullptr;
+  if (order <= Last(ItsHumanPlayerArrey.size())) return ItsHumanPlayerArrey[order];
+  const int k = order - static_cast<int>(ItsHumanPlayerArrey.size());
+  if (k > Last(ItsMacPlayerArrey.size())) return nullptr;
+  return ItsMacPlayerArrey[k];
+}
+
+// --- player list editing ---
+
+void GamePlayerEntryWindow::PlayerEntryBox_Change(Listbox& box) {
+  const int r = box.ListIndex();
+  const int count = box.ListCount();
+  if (r < 0 || r >= static_cast<int>(ItsHumanPlayerArrey.size())) {
+    EntryNameField().SetText("");
+    EntryNameField().SetEnabled(false);
+    UpdateNameButton().SetEnabled(false);
+    EntryLevelPopup().SetListIndex(-1);
+    EntryLevelPopup().SetEnabled(false);
+    NewEntryButton().SetEnabled(true);
+    EntryUpButton().SetEnabled(false);
+    EntryDnButton().SetEnabled(false);
+  } else {
+    EntryNameField().SetText(ItsHumanPlayerArrey[r]->RefName());
+    EntryNameField().SetEnabled(true);
+    UpdateNameButton().SetEnabled(true);
+    if (r >= 1) {
+      EntryLevelPopup().SetListIndex(ItsHumanPlayerArrey[r]->RefLevel() - 1);
+      EntryLevelPopup().SetEnabled(true);
+    } else {
+      EntryLevelPopup().SetListIndex(0);
+      EntryLevelPopup().SetEnabled(false);
+    }
+    NewEntryButton().SetEnabled(false);
+    EntryUpButton().SetEnabled(r > 1);
+    EntryDnButton().SetEnabled(r < count - 1 && r > 0);
+  }
+  DelEntryButton().SetEnabled(false);
+  AllowDeleteCheck().SetValue(false);
+  MakeGameRecordSelection();
+}
+
+void GamePlayerEntryWindow::UpdateNameButton_Action(PushButton&) {
+  const int r = PlayerEntryBox().ListIndex();
+  if (r < 0 || r >= static_cast<int>(ItsHumanPlayerArrey.size())) return;
+  // TAB, CR and LF would split the file's fields and lines.
+  const std::string name = GamePlayerEntryFile::CleanName(EntryNameField().Text());
+  ItsHumanPlayerArrey[r]->SetName(name);
+  PlayerEntryBox().SetCell(r, 0, name);
+  IsEntryChanged = true;
+}
+
+void GamePlayerEntryWindow::EntryLevelPopup_Change(PopupMenu& popup) {
+  const int r = PlayerEntryBox().ListIndex();
+  if (r < 1 || r >= static_cast<int>(ItsHumanPlayerArrey.size())) return;
+  if (popup.ListIndex() < 0) return;
+  ItsHumanPlayerArrey[r]->SetLevel(popup.ListIndex() + 1);
+  PlayerEntryBox().SetCell(r, 1, popup.Text());
+  IsEntryChanged = true;
+}
+
+void GamePlayerEntryWindow::EntryUpButton_Action(PushButton&) {
+  Listbox& box = PlayerEntryBox();
+  const int r = box.ListIndex();
+  if (r <= 1 || r >= static_cast<int>(ItsHumanPlayerArrey.size())) return;
+  std::swap(ItsHumanPlayerArrey[r], ItsHumanPlayerArrey[r - 1]);
+  for (int c = 0; c < 2; ++c) {
+    const std::string cell = box.Cell(r, c);
+    box.SetCell(r, c, box.Cell(r - 1, c));
+    box.SetCell(r - 1, c, cell);
+  }
+  box.SetListIndex(r - 1);
+}
+
+void GamePlayerEntryWindow::EntryDnButton_Action(PushButton&) {
+  Listbox& box = PlayerEntryBox();
+  const int r = box.ListIndex();
+  if (r <= 0 || r >= box.ListCount() - 1 || r + 1 >= static_cast<int>(ItsHumanPlayerArrey.size()))
+    return;
+  std::swap(ItsHumanPlayerArrey[r], ItsHumanPlayerArrey[r + 1]);
+  for (int c = 0; c < 2; ++c) {
+    const std::string cell = box.Cell(r, c);
+    box.SetCell(r, c, box.Cell(r + 1, c));
+    box.SetCell(r + 1, c, cell);
+  }
+  box.SetListIndex(r + 1);
+}
+
+void GamePlayerEntryWindow::NewEntryButton_Action(PushButton&) {
+  // IDs are never reused; once the last one is spent no further player can be registered.
+  if (ItsLastID == INT_MAX) return;
+  ItsLastID = std::max(ItsLastID, 0) + 1;
+  ItsHumanPlayerArrey.push_back(std::make_shared<GamePlayerEntryObject>(ItsLastID));
+  Listbox& box = PlayerEntryBox();
+  box.AddRow(std::to_string(ItsLastID));
+  box.SetCell(box.LastIndex(), 1, "欠");
+  box.SetListIndex(box.LastIndex());
+  IsEntryChanged = true;
+}
+
+void GamePlayerEntryWindow::DelEntryButton_Action(PushButton&) {
+  if (!AllowDeleteCheck().Value()) return;
+  AllowDeleteCheck().SetValue(false);
+  Listbox& box = PlayerEntryBox();
+  const int r = box.ListIndex();
+  if (r <= 0 || r >= static_cast<int>(ItsHumanPlayerArrey.size())) return;
+  box.SetListIndex(-1);
+  ItsHumanPlayerArrey.erase(ItsHumanPlayerArrey.begin() + r);
+  box.RemoveRow(r);
+  IsEntryChanged = true;
+}
+
+void GamePlayerEntryWindow::AllowDeleteCheck_Action(CheckBox& check) {
+  const bool v = check.Value();
+  Listbox& players = PlayerEntryBox();
+  if (players.ListCount() >= 1 && players.ListIndex() > 0) DelEntryButton().SetEnabled(v);
+  Listbox& records = GameRecordBox();
+  if (records.ListCount() >= 1) {
+    DelAllRecordButton().SetEnabled(v);
+    if (records.ListIndex() >= 0) DelRecordButton().SetEnabled(v);
+  }
+}
+
+void GamePlayerEntryWindow::EntryEnableCheck_Action(CheckBox& check) {
+  IsEntryEnable = check.Value();
+  IsEntryChanged = true;
+}
+
+void GamePlayerEntryWindow::CloseButton_Action(PushButton&) {
+  EnableMenus();
+  Hide();
+}
+
+// --- window events ---
+
+void GamePlayerEntryWindow::Event_Deactivate() {
+  AllowDeleteCheck().SetValue(false);
+  PlayerEntryBox().SetListIndex(-1);
+  GameRecordBox().SetListIndex(-1);
+  Window::Event_Deactivate();
+}
+
+void GamePlayerEntryWindow::Event_Close() {
+  SavePrefs();
+  Window::Event_Close();
+}
+
+void GamePlayerEntryWindow::Event_Open() {
+  Initialize();
+  Window::Event_Open();
+}
+
+void GamePlayerEntryWindow::Event_Activate() {
+  if (IsGameBusy) Hide();
+  Window::Event_Activate();
+}
+
+// --- roster-and-records file ---
+
+void GamePlayerEntryWindow::SetupData(const std::string& fileName, const std::string& creator) {
+  if (fileName.empty() || creator.size() != 4) return;
+  IsEnvironmentAvail = true;
+  ItsApplPreferences = std::make_shared<GamePlayerEntryStore>(fileName, creator);
+  ItsApplPreferences->Restore();
+  if (!ItsApplPreferences->DefaultData(GamePlayerEntryFile::DefaultText)) {
+    const GamePlayerEntryFile file = GamePlayerEntryFile::Read(ItsApplPreferences->GetData());
+    if (file.EntryEnable) IsEntryEnable = true;
+    if (file.HasLastID) ItsLastID = file.LastID;
+    if (file.HasMainName) ItsHumanPlayerArrey[0]->SetName(file.MainName);
+    for (const GamePlayerEntryFile::PlayerLine& line : file.Players) {
+      auto player = std::make_shared<GamePlayerEntryObject>(line.ID);
+      player->SetName(line.Name);
+      player->SetLevel(line.Level);
+      ItsHumanPlayerArrey.push_back(player);
+    }
+    for (const GamePlayerEntryFile::RecordLine& line : file.Records) {
+      const int k = SarchRecord(line.ID0, line.ID1, line.Type);
+      if (k >= 0) {
+        ItsGameRecordArrey[k]->MergeRecord(line.Win0, line.Win1, line.Draw);
+      } else {
+        auto record = std::make_shared<GamePlayerEntryRecord>(line.ID0, line.ID1, line.Type);
+        record->SetRecord(line.Win0, line.Win1, line.Draw);
+        ItsGameRecordArrey.push_back(record);
+      }
+    }
+  }
+  IsEntryChanged = true;
+  SetupControls();
+}
+
+void GamePlayerEntryWindow::SavePrefs() {
+  if (!IsEnvironmentAvail || !ItsApplPreferences) return;
+  ItsApplPreferences->SetData(GamePlayerEntryFile::Write(
+      IsEntryEnable, ItsLastID, ItsHumanPlayerArrey, ItsMacPlayerArrey, ItsGameRecordArrey));
+  ItsApplPreferences->Save();
+}
+
+void GamePlayerEntryWindow::SetupControls() {
+  EntryEnableCheck().SetValue(IsEntryEnable);
+  Listbox& box = PlayerEntryBox();
+  box.DeleteAllRows();
+  for (int i = 0; i < static_cast<int>(ItsHumanPlayerArrey.size()); ++i) {
+    box.AddRow(ItsHumanPlayerArrey[i]->RefName());
+    box.SetCell(i, 1, LevelMark(ItsHumanPlayerArrey[i]->RefLevel()));
+  }
+  box.SetListIndex(-1);
+}
+
+// --- roster store ---
+
+void GamePlayerEntryWindow::Initialize() {
+  IsEnvironmentAvail = false;
+  IsEntryEnable = false;
+  IsCurrentEnable = false;
+  DefaultPlayer = std::make_shared<GamePlayerEntryObject>(0);
+  DefaultPlayer->SetName("人間");
+  auto main = std::make_shared<GamePlayerEntryObject>(0);
+  main->SetName("権兵衛");
+  if (ItsHumanPlayerArrey.empty())
+    ItsHumanPlayerArrey.push_back(main);
+  else
+    ItsHumanPlayerArrey[0] = main;
+  ItsLastID = 0;
+  ItsGameTypeArrey.resize(std::max<std::size_t>(ItsGameTypeArrey.size(), 1));
+  ItsGameTypeArrey[0].clear();
+  IsGameBusy = false;
+  IsEntryChanged = true;
+  if (MakePlayerSet()) {
+    CurrentPlayerIndex = {0, 0};
+    CurrentGameType = 0;
+  }
+}
+
+void GamePlayerEntryWindow::DefineMacPlayer(const std::string& names) {
+  const std::vector<std::string> fields = CrFields(names);
+  ItsMacPlayerArrey.clear();
+  for (int k = 1; k <= static_cast<int>(fields.size()); ++k) {
+    auto mac = std::make_shared<GamePlayerEntryObject>(-k);
+    const std::string& name = fields[k - 1];
+    mac->SetName(name.empty() ? "Mac-" + std::to_string(k) : name);
+    ItsMacPlayerArrey.push_back(mac);
+  }
+  IsEntryChanged = true;
+}
+
+void GamePlayerEntryWindow::DefineGameType(const std::string& types) {
+  ItsGameTypeArrey = CrFields(types);
+}
+
+bool GamePlayerEntryWindow::MakePlayerSet() {
+  if (IsGameBusy) return false;
+  if (!IsEntryChanged) return false;
+  IsEntryChanged = false;
+  std::array<int, 2> ids{0, 0};
+  if (!ItsPlayerSet.empty())
+    for (int s = 0; s < 2; ++s) ids[s] = ItsPlayerSet[CurrentPlayerIndex[s]]->RefID();
+
+  ItsPlayerSet.clear();
+  ItsPlayerSet.push_back(IsEntryEnable ? ItsHumanPlayerArrey[0] : DefaultPlayer);
+  if (IsEntryEnable)
+    for (std::size_t k = 1; k < ItsHumanPlayerArrey.size(); ++k)
+      if (ItsHumanPlayerArrey[k]->IsPresent()) ItsPlayerSet.push_back(ItsHumanPlayerArrey[k]);
+  IsCurrentEnable = IsEntryEnable;
+  ItsPlayerSet.insert(ItsPlayerSet.end(), ItsMacPlayerArrey.begin(), ItsMacPlayerArrey.end());
+
+  CurrentPlayerIndex = {0, 0};
+  for (int i = 0; i < static_cast<int>(ItsPlayerSet.size()); ++i) {
+    if (ItsPlayerSet[i]->RefID() == ids[0]) CurrentPlayerIndex[0] = i;
+    if (ItsPlayerSet[i]->RefID() == ids[1]) CurrentPlayerIndex[1] = i;
+  }
+  return true;
+}
+
+int GamePlayerEntryWindow::SarchRecord(int id0, int id1, int type) {
+  int found = -1;
+  for (int i = 0; i < static_cast<int>(ItsGameRecordArrey.size()); ++i) {
+    GamePlayerEntryRecord& r = *ItsGameRecordArrey[i];
+    if (r.RefID0() == id0 && r.RefID1() == id1 && r.RefType() == type) found = i;
+  }
+  return found;
+}
+
+std::shared_ptr<GamePlayerEntryObject> GamePlayerEntryWindow::SarchPlayerEntry(int id) {
+  const PlayerList& list = id < 0 ? ItsMacPlayerArrey : ItsHumanPlayerArrey;
+  std::shared_ptr<GamePlayerEntryObject> found;
+  for (const auto& p : list)
+    if (p->RefID() == id) found = p;
+  return found;
+}
+
+// --- current players and recording ---
+
+int GamePlayerEntryWindow::RefCurrentPlayerIndex(int side) {
+  return side == 0 || side == 1 ? CurrentPlayerIndex[side] : 0;
+}
+
+std::string GamePlayerEntryWindow::RefPlayerName(int index) {
+  if (index < 0 || index > Last(ItsPlayerSet.size())) return {};
+  const std::string name = ItsPlayerSet[index]->RefName();
+  return name.empty() ? " " : name;
+}
+
+void GamePlayerEntryWindow::ChangeGameType(int type) {
+  if (!IsGameBusy) CurrentGameType = type;
+}
+
+void GamePlayerEntryWindow::GameStart() {
+  Hide();
+  IsGameBusy = true;
+}
+
+void GamePlayerEntryWindow::GameEnd(int result) {
+  if (!IsGameBusy) return;
+  IsGameBusy = false;
+  if (!IsCurrentEnable) return;
+  const int id0 = ItsPlayerSet[CurrentPlayerIndex[0]]->RefID();
+  const int id1 = ItsPlayerSet[CurrentPlayerIndex[1]]->RefID();
+  int k = SarchRecord(id0, id1, CurrentGameType);
+  if (k < 0) {
+    ItsGameRecordArrey.push_back(std::make_shared<GamePlayerEntryRecord>(id0, id1, CurrentGameType));
+    k = Last(ItsGameRecordArrey.size());
+  }
+  ItsGameRecordArrey[k]->ResistRecord(result);
+  MakeGameRecordSelection();
+}
+
+std::string GamePlayerEntryWindow::RefCurrentPlayerName(int side) {
+  if (side != 0 && side != 1) return {};
+  return ItsPlayerSet[CurrentPlayerIndex[side]]->RefName();
+}
+
+int GamePlayerEntryWindow::RefCurrentPlayerType(int side) {
+  if (side != 0 && side != 1) return 0;
+  GamePlayerEntryObject& p = *ItsPlayerSet[CurrentPlayerIndex[side]];
+  return p.IsMacPlayer() ? -p.RefID() : 0;
+}
+
+int GamePlayerEntryWindow::RefPlayerCount() { return static_cast<int>(ItsPlayerSet.size()); }
+
+bool GamePlayerEntryWindow::RefGameBusy() { return IsGameBusy; }
+
+bool GamePlayerEntryWindow::RefEntryEnable() { return IsEntryEnable; }
+
+std::shared_ptr<GamePlayerEntryRecord> GamePlayerEntryWindow::CurrentRecord() {
+  if (!IsCurrentEnable) return nullptr;
+  const int k = SarchRecord(ItsPlayerSet[CurrentPlayerIndex[0]]->RefID(),
+                            ItsPlayerSet[CurrentPlayerIndex[1]]->RefID(), CurrentGameType);
+  return k >= 0 ? ItsGameRecordArrey[k] : nullptr;
+}
+
+int GamePlayerEntryWindow::RefCurrentWin0() {
+  const auto r = CurrentRecord();
+  return r ? r->RefWin0() : 0;
+}
+
+int GamePlayerEntryWindow::RefCurrentWin1() {
+  const auto r = CurrentRecord();
+  return r ? r->RefWin1() : 0;
+}
+
+int GamePlayerEntryWindow::RefCurrentDraw() {
+  const auto r = CurrentRecord();
+  return r ? r->RefDraw() : 0;
+}
+
+bool GamePlayerEntryWindow::RefCurrentEnable() { return IsCurrentEnable; }
+
+// --- side player menus ---
+
+void GamePlayerEntryWindow::SetupMenus(MenuItemPtr menu0, MenuItemPtr menu1, int type0, int type1) {
+  ItsPlayerMenu0 = std::move(menu0);
+  ItsPlayerMenu1 = std::move(menu1);
+  CurrentPlayerIndex = {0, 0};
+  if (!MakePlayerMenus()) return;
+  for (int i = Last(ItsPlayerSet.size()); i >= 1; --i) {
+    GamePlayerEntryObject& p = *ItsPlayerSet[i];
+    if (!p.IsMacPlayer()) break;
+    if (type0 > 0 && p.RefID() == -type0) CurrentPlayerIndex[0] = i;
+    if (type1 > 0 && p.RefID() == -type1) CurrentPlayerIndex[1] = i;
+  }
+}
+
+bool GamePlayerEntryWindow::MakePlayerMenus() {
+  if (IsGameBusy) return false;
+  if (!MakePlayerSet()) return false;
+  const std::shared_ptr<GamePlayerEntryWindow> self =
+      std::static_pointer_cast<GamePlayerEntryWindow>(shared_from_this());
+  const std::array<MenuItemPtr, 2> parents{ItsPlayerMenu0, ItsPlayerMenu1};
+  for (const MenuItemPtr& parent : parents)
+    if (parent)
+      for (int j = parent->Count() - 1; j >= 0; --j) parent->Remove(j);
+  for (int i = 0; i < static_cast<int>(ItsPlayerSet.size()); ++i) {
+    const std::string name = RefPlayerName(i);
+    for (int turn = 0; turn < 2; ++turn) {
+      auto item = std::make_shared<GamePlayerEntryMenu>(name);
+      item->Name = "GamePlayerEntryMenu" + std::to_string(turn);
+      item->Index = i;
+      item->AutoEnable = false;
+      item->Setup(self, turn);
+      if (parents[turn]) parents[turn]->Append(item);
+    }
+  }
+  RequestMenuEnablingPass();
+  return true;
+}
+
+void GamePlayerEntryWindow::EnableMenus() {
+  MakePlayerMenus();
+  const std::array<MenuItemPtr, 2> parents{ItsPlayerMenu0, ItsPlayerMenu1};
+  for (int i = 0; i < static_cast<int>(ItsPlayerSet.size()); ++i) {
+    for (int turn = 0; turn < 2; ++turn) {
+      const MenuItemPtr item = parents[turn] ? parents[turn]->Item(i) : nullptr;
+      if (!item) continue;
+      if (i == CurrentPlayerIndex[turn]) {
+        item->SetChecked(true);
+      } else {
+        item->SetChecked(false);
+        item->SetEnabled(!IsGameBusy);
+      }
+    }
+  }
+}
+
+void GamePlayerEntryWindow::SelectedMenu(int turn, int index) {
+  if (IsGameBusy) return;
+  if (turn != 0 && turn != 1) return;
+  if (index < 0 || index > Last(ItsPlayerSet.size())) return;
+  const int oldType = RefCurrentPlayerType(turn);
+  CurrentPlayerIndex[turn] = index;
+  if (ItsGamePlayerEntryInterface)
+    ItsGamePlayerEntryInterface->PlayerChange(oldType != RefCurrentPlayerType(turn));
+}
+
+void GamePlayerEntryWindow::SwapTurns() {
+  if (IsGameBusy) return;
+  if (CurrentPlayerIndex[0] == CurrentPlayerIndex[1]) return;
+  std::swap(CurrentPlayerIndex[0], CurrentPlayerIndex[1]);
+  if (ItsGamePlayerEntryInterface)
+    ItsGamePlayerEntryInterface->PlayerChange(RefCurrentPlayerType(0) != RefCurrentPlayerType(1));
+}
+
+void GamePlayerEntryWindow::SetGamePlayerEntryInterface(GamePlayerEntryInterface* entry) {
+  ItsGamePlayerEntryInterface = entry;
+}

@@ -1,0 +1,43 @@
+#include "shell/Appl.h"
+
+#include "foundation/ApplPreferences.h"
+#include "platform/MenuBar.h"
+#include "shell/AboutWindow.h"
+#include "shell/HelpWindow.h"
+
+Appl::~Appl() = default;
+
+void Appl::Constructor() {}
+
+void Appl::Event_Open() {
+  ItsPrefs = std::make_shared<ApplPreferences>("RuvakiSendoruの設定", "RvSd");
+  ItsPrefs->Restore();
+  AutoQuit = true;
+}
+
+void Appl::Event_Close() {
+  if (ItsPrefs) ItsPrefs->Save();
+}
+
+bool Appl::_AppleAbout_Action() {
+  if (auto w = AboutWindow()) w->ShowModal();
+  return true;
+}
+
+bool Appl::_HelpApp_Action() {
+  if (auto w = HelpWindow()) w->Show();
+  return true;
+}
+
+Appl* ThisAppl() { return dynamic_cast<Appl*>(App()); }
+
+ApplPreferences* SettingsStore() {
+  Appl* app = ThisAppl();
+  return app ? app->ItsPrefs.get() : nullptr;
+}
+
+std::shared_ptr<MenuItem> FileClose() {
+  Application* app = App();
+  if (!app || !app->MenuBar()) return nullptr;
+  return app->MenuBar()->FindItem("FileClose");
+}

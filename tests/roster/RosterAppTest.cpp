@@ -1,0 +1,180 @@
+// The roster inside the running program: start-up, menus, games, record window and the way out.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <cstdint>
+
+#include "foundation/ApplPreferences.h"
+#include "game/GameField.h"
+#include "game/PlayerHolder.h"
+#include "platform/FolderItem.h"
+#include "platform/Keyboard.h"
+#include "platform/Label.h"
+#include "platform/Random.h"
+#include "roster/GamePlayerRecordWindow.h"
+#include "shell/Appl.h"
+#include "shell/MainWindow.h"
+#include "shell/Startup.h"
+#include "tests/roster/RosterFixture.h"
+
+namespace {
+
+class SeededRandom : public RandomSource {
+ public:
+  explicit SeededRandom(std::uint64_t seed) : state_(seed) { SetRandomSource(this); }
+  ~SeededRandom() override { SetRandomSource(nullptr); }
+  double Next() override {
+    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state_ >> 11) / 9007199254740992.0;
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+class RosterAppTest : public ::testing::Test {
+ protected:
+  ~RosterAppTest() override { Stop(); }
+
+  void Start() {
+    _InitFileTypes();
+    app_ = _NewAppInstance();
+    _ApplicationAddMenuHandlers();
+    app_->RaiseOpen();
+    _MakeDefaultView();
+    main_ = MainWindow();
+    ASSERT_TRUE(main_);
+  }
+  // Quits as the quit item does.
+  void Stop() {
+    if (app_) app_->Quit();
+    main_.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    app_.reset();
+  }
+
+  class MainWindow& W() { return *main_; }
+  GamePlayerEntryInterface& Entry() { return W().TheGamePlayerEntry(); }
+  GamePlayerEntryWindow& Roster() { return *Entry().ItsGamePlayerEntryWindow; }
+  std::string Settings() { return SettingsStore()->GetData(); }
+  std::optional<std::string> RosterFile() {
+    return PreferencesFolder()->Child(kRosterFile)->ReadAll();
+  }
+
+  void Register(const std::string& name) {
+    Roster().PlayerEntryBox().SetListIndex(-1);
+    Roster().NewEntryButton().Event_Action();
+    Roster().EntryNameField().SetText(name);
+    Roster().UpdateNameButton().Event_Action();
+    Roster().EntryLevelPopup().SetListIndex(0);  // 常
+  }
+  // Picks set entries for both sides from the Game menu, then lets the computer play them.
+  void PickAndPlay(int entry0, int entry1) {
+    ASSERT_TRUE(DispatchMenuChoice(*W().GameMenuTurn0()->Item(entry0)));
+    ASSERT_TRUE(DispatchMenuChoice(*W().GameMenuTurn1()->Item(entry1)));
+    W().ThePlayerHolder(0).SetPlayer(3);
+    W().ThePlayerHolder(1).SetPlayer(2);
+    W().GameStart();
+    ASSERT_TRUE(Entry().IsGameBusy());
+    ASSERT_TRUE(time_.RunUntil([this] { return !Entry().IsGameBusy(); }, 3'000'000));
+  }
+  int GamesOfPairing() { return Entry().CurrentPlayerWin(0) + Entry().CurrentPlayerWin(1); }
+
+  TempDir config_{true};
+  FakeTime time_;
+  SoundRecorder sounds_;
+  SeededRandom random_{77};
+  std::unique_ptr<Appl> app_;
+  std::shared_ptr<class MainWindow> main_;
+};
+
+TEST_F(RosterAppTest, PlayersAndRecordsSurviveRestartsHoweverTheProgramEnds) {
+  Start();
+  EXPECT_EQ(Entry().CurrentPlayerName(0), "強Mac");  // the default start-up types
+  EXPECT_EQ(Entry().CurrentPlayerName(1), "人間");
+  ASSERT_TRUE(W()._GameMenuPlayerEntry_Action());
+  EXPECT_TRUE(Roster().Visible());
+  Register("太郎");
+  Register("花子");
+  Roster().EntryEnableCheck().SetValue(true);
+  Roster().CloseButton().Event_Action();
+  EXPECT_FALSE(Roster().Visible());
+  ASSERT_EQ(W().GameMenuTurn0()->Count(), 6);
+  EXPECT_EQ(W().GameMenuTurn1()->Item(2)->Text(), "花子");
+  PickAndPlay(1, 2);
+  EXPECT_EQ(GamesOfPairing(), 1);
+  Stop();  // the quit item
+
+  Start();
+  EXPECT_TRUE(Entry().IsEntryEnable());
+  EXPECT_EQ(Roster().PlayerEntryBox().Cell(1, 0), "太郎");
+  EXPECT_EQ(Roster().PlayerEntryBox().Cell(2, 0), "花子");
+  // The roster window stays hidden this time; a game and the close box of the main window.
+  PickAndPlay(1, 2);
+  EXPECT_EQ(GamesOfPairing(), 2);
+  std::shared_ptr<class MainWindow> keep = main_;
+  keep->Close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(app_->CloseRaised());
+  Stop();
+  ASSERT_TRUE(RosterFile());
+  EXPECT_EQ(RosterFile()->substr(0, 8), "000\t1\t2\r");
+
+  Start();
+  ASSERT_TRUE(DispatchMenuChoice(*W().GameMenuTurn0()->Item(1)));
+  ASSERT_TRUE(DispatchMenuChoice(*W().GameMenuTurn1()->Item(2)));
+  EXPECT_EQ(GamesOfPairing(), 2);
+}
+
+TEST_F(RosterAppTest, RecordWindowShowsThePairingAndKeepsItsPlace) {
+  FolderItemPtr file = PreferencesFolder()->Child(kRosterFile);
+  ASSERT_TRUE(file->WriteAll("000\t1\t1\r1\t0\t権兵衛\t0\r1\t1\t太郎\t1\r2\t1\t-3\t0\t3\t1\t2\r"));
+  file->SetMacType("PREF");
+  file->SetMacCreator("RvSd");
+  Start();
+  ASSERT_TRUE(DispatchMenuChoice(*W().GameMenuTurn0()->Item(1)));  // 太郎 against 強Mac
+  ASSERT_TRUE(DispatchMenuChoice(*W().GameMenuTurn1()->Item(4)));
+  Keyboard::SetOverrideForTesting(0);
+  ASSERT_TRUE(W()._GameMenuPlayerRecord_Action());
+  Keyboard::SetOverrideForTesting(-1);
+  ASSERT_TRUE(W().ItsPlayerRecordWindow);
+  GamePlayerRecordWindow& rec = *W().ItsPlayerRecordWindow;
+  EXPECT_TRUE(rec.Visible());
+  EXPECT_EQ(rec.PlayerName0().Text(), "太郎");
+  EXPECT_EQ(rec.RecordWin0().Text(), "3 勝（50%）");
+  EXPECT_EQ(rec.RecordDraw().Text(), "2 引分");
+  EXPECT_EQ(rec.RecordWin1().Text(), "1 勝（16%）");
+  EXPECT_EQ(rec.Left() - W().Left(), 30);
+
+  // The user drags it: the offset is stored, and it follows the main window from there.
+  rec.SetLeft(W().Left() + 120);
+  rec.SetTop(W().Top() + 30);
+  rec.Event_Moved();
+  EXPECT_EQ(Settings().substr(5, 9), "151205030");
+  W().SetLeft(W().Left() + 40);
+  W().Event_Moved();
+  EXPECT_EQ(rec.Left() - W().Left(), 120);
+
+  // Swapping sides shows the other ordered pairing, which has no record.
+  ASSERT_TRUE(W()._GameMenuTurnX_Action());
+  EXPECT_EQ(rec.PlayerName0().Text(), "強Mac");
+  EXPECT_EQ(rec.RecordWin0().Text(), "0 勝");
+
+  W().Event_Deactivate();
+  EXPECT_FALSE(rec.Visible());
+  W().Event_Activate();
+  EXPECT_TRUE(rec.Visible());
+  Stop();
+
+  Start();  // open at the last quit: back at its place
+  ASSERT_TRUE(W().ItsPlayerRecordWindow);
+  EXPECT_EQ(W().ItsPlayerRecordWindow->Left() - W().Left(), 120);
+  EXPECT_EQ(W().ItsPlayerRecordWindow->Top() - W().Top(), 30);
+  std::shared_ptr<GamePlayerRecordWindow> keep = W().ItsPlayerRecordWindow;
+  keep->Close();  // the close box, while the program goes on
+  EXPECT_FALSE(W().ItsPlayerRecordWindow);
+  EXPECT_EQ(Settings().substr(5, 1), "0");
+}
+
+}  // namespace

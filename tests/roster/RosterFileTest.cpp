@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "platform/FolderItem.h"
+#include "roster/GamePlayerEntryFile.h"
+#include "tests/roster/RosterFixture.h"
+
+namespace {
+
+const PlayerRow kMain{0, "権兵衛", 0};
+
+struct LoadCase {
+  const char* what;
+  std::optional<std::string> file;  // whole file, "00" header included; nullopt: no file
+  bool on;
+  int lastID;
+  std::vector<PlayerRow> players;
+  std::vector<RecordRow> records;
+};
+
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.what; }
+
+class RosterFileLoad : public RosterTest, public ::testing::WithParamInterface<LoadCase> {};
+
+TEST_P(RosterFileLoad, ReadsIntoTheModel) {
+  const LoadCase& c = GetParam();
+  if (c.file) WriteFile(*c.file);
+  Open();
+  EXPECT_EQ(w->IsEntryEnable, c.on);
+  EXPECT_EQ(w->ItsLastID, c.lastID);
+  EXPECT_EQ(Players(), c.players);
+  EXPECT_EQ(Records(), c.records);
+  // The list shows the model, "有効" its switch, and nothing is selected.
+  EXPECT_EQ(ListRows(), ArrayRows());
+  EXPECT_EQ(w->EntryEnableCheck().Value(), c.on);
+  EXPECT_EQ(w->PlayerEntryBox().ListIndex(), -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RosterFileLoad,
+    ::testing::Values(
+        LoadCase{"no file", std::nullopt, false, 0, {kMain}, {}},
+        LoadCase{"five bytes are completed, not parsed", "000\t1\t0", false, 0, {kMain}, {}},
+        LoadCase{"without the 00 header", "XX0\t1\t4\r1\t1\tA\t1\r", false, 0, {kMain}, {}},
+        LoadCase{"header with two fields", "000\t1\r\r\r\r", true, 0, {kMain}, {}},
+        LoadCase{"two headers: on if either, later last ID", "000\t1\t5\r0\t0\t7\r", true, 7,
+                 {kMain}, {}},
+        LoadCase{"ID 0 renames the main player, even to nothing", "000\t0\t0\r1\t0\r", false, 0,
+                 {{0, "", 0}}, {}},
+        LoadCase{"negative IDs ignored, duplicate IDs kept",
+                 "000\t1\t3\r1\t-1\tX\t1\r1\t2\tA\t1\r1\t2\tB\t3\r", true, 3,
+                 {kMain, {2, "A", 1}, {2, "B", 3}}, {}},
+        LoadCase{"missing and non-numeric fields read 0 or empty",
+                 "000\tx\tabc\r1\t4\r2\t1\r9\t1\r1 2 3\r", false, 0, {kMain, {4, "", 3}},
+                 {{1, 0, 0, 0, 0, 0}}},
+        LoadCase{"last line without CR", "000\t1\t1\r1\t1\t花子\t1", true, 1,
+                 {kMain, {1, "花子", 1}}, {}},
+        LoadCase{"repeated pairings merge into the first",
+                 "000\t0\t2\r2\t1\t2\t0\t1\t0\t0\r2\t2\t1\t0\t0\t1\t0\r2\t1\t2\t0\t2\t3\t4\r", false,
+                 2, {kMain}, {{1, 2, 0, 3, 3, 4}, {2, 1, 0, 0, 1, 0}}},
+        LoadCase{"LF line ends", "000\t1\t2\n1\t0\t源\t0\n1\t1\tA\t1\n2\t0\t1\t0\t1\t2\t3\n", true, 2,
+                 {{0, "源", 0}, {1, "A", 1}}, {{0, 1, 0, 1, 2, 3}}},
+        LoadCase{"CR LF line ends",
+                 "000\t1\t2\r\n1\t0\t源\t0\r\n1\t1\tA\t1\r\n2\t0\t1\t0\t1\t2\t3\r\n", true, 2,
+                 {{0, "源", 0}, {1, "A", 1}}, {{0, 1, 0, 1, 2, 3}}},
+        LoadCase{"damaged values are brought into range",
+                 "000\t1\t-5\r1\t1\tA\t0\r1\t2\tB\t9\r1\t3\tC\t-2\r"
+                 "2\t1\t2\t5000\t-4\t99999999999\t7\r2\t1\t2\t-1\t1\t1\t1\r",
+                 true, 0, {kMain, {1, "A", 3}, {2, "B", 3}, {3, "C", 3}},
+                 {{1, 2, 999, 0, INT_MAX, 7}, {1, 2, 0, 1, 1, 1}}}));
+
+TEST(GamePlayerEntryFile, ReadNumberTakesTheLeadingDecimalNumberSaturated) {
+  struct Case {
+    const char* text;
+    int value;
+  };
+  for (const Case& c : {Case{"12", 12}, Case{" 12x", 12}, Case{"+3", 3}, Case{"-7", -7},
+                        Case{"1.9", 1}, Case{"abc", 0}, Case{"", 0}, Case{"-", 0},
+                        Case{"2147483647", INT_MAX}, Case{"99999999999", INT_MAX},
+                        Case{"-2147483648", INT_MIN}, Case{"-99999999999", INT_MIN}}) {
+    EXPECT_EQ(GamePlayerEntryFile::ReadNumber(c.text), c.value) << c.text;
+  }
+}
+
+// The worked example: the main player against 強Mac, 花子 against the main player.
+const std::string kExample =
+    "000\t1\t2\r"
+    "1\t0\t権兵衛\t0\r"
+    "1\t1\t花子\t1\r"
+    "1\t2\t2\t3\r"
+    "2\t0\t-3\t0\t4\t6\t0\r"
+    "2\t1\t0\t0\t2\t1\t0\r";
+
+TEST_F(RosterTest, WritesTheExactBytesOfTheModel) {
+  WriteFile("000\t1\t3\r" + kExample.substr(8) +
+            "1\t3\t出る\t1\r2\t3\t1\t0\t5\t0\t0\r2\t1\t-9\t0\t1\t0\t0\r");
+  Open();
+  // 出る becomes 出; its records go with it when it is deleted; a name loses TAB, CR and LF.
+  Select(3);
+  w->EntryLevelPopup().SetListIndex(1);
+  Select(2);
+  w->EntryNameField().SetText("二\t号\r\n");
+  ASSERT_TRUE(Press(w->UpdateNameButton()));
+  Select(3);
+  Tick(true);
+  ASSERT_TRUE(Press(w->DelEntryButton()));
+  Register("新", 2);
+  CloseWindow();
+
+  EXPECT_EQ(ReadFile(),
+            "000\t1\t4\r"
+            "1\t0\t権兵衛\t0\r"
+            "1\t1\t花子\t1\r"
+            "1\t2\t二 号  \t3\r"
+            "1\t4\t新\t3\r"
+            "2\t0\t-3\t0\t4\t6\t0\r"
+            "2\t1\t0\t0\t2\t1\t0\r");
+}
+
+TEST_F(RosterTest, FirstStartWritesTheDefaultRoster) {
+  Open();
+  CloseWindow();
+  EXPECT_EQ(ReadFile(), "000\t0\t0\r1\t0\t権兵衛\t0\r");
+}
+
+TEST_F(RosterTest, WritesNothingWhenTheTextIsUnchanged) {
+  WriteFile(kExample);
+  const auto path = PreferencesFolder()->Child(kRosterFile)->Path();
+  const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+  std::filesystem::last_write_time(path, old);
+  Open();
+  Select(2);  // looking at the roster changes nothing that is stored
+  Select(-1);
+  CloseWindow();
+  EXPECT_EQ(std::filesystem::last_write_time(path), old);
+  EXPECT_EQ(ReadFile(), kExample);
+}
+
+TEST_F(RosterTest, RewritesANonCanonicalFileEvenWithoutEdits) {
+  WriteFile("000\t0\t1\n1\t0\t権兵衛\t0\n1\t1\tA\t2\n2\t1\t0\t0\t1\t0\t0\n2\t1\t0\t0\t1\t0\t0\n");
+  Open();
+  CloseWindow();
+  EXPECT_EQ(ReadFile(), "000\t0\t1\r1\t0\t権兵衛\t0\r1\t1\tA\t3\r2\t1\t0\t0\t2\t0\t0\r");
+}
+
+TEST_F(RosterTest, RoundTripKeepsPlayersRecordsAndSwitch) {
+  Open();
+  w->EntryEnableCheck().SetValue(true);
+  Register("太郎", 1);
+  Register("花子", 2);
+  Register("次郎", 3);
+  AddRecord(1, 2, 3, 1, 0);
+  AddRecord(0, -2, 0, 5, 1);
+  const auto players = Players();
+  const auto records = Records();
+  CloseWindow();
+  const std::string written = *ReadFile();
+
+  Open();
+  EXPECT_TRUE(w->IsEntryEnable);
+  EXPECT_EQ(w->ItsLastID, 3);
+  auto expected = players;
+  expected[2].level = 3;  // 出 comes back as 欠
+  EXPECT_EQ(Players(), expected);
+  EXPECT_EQ(Records(), records);
+  CloseWindow();
+  EXPECT_EQ(ReadFile(), written);
+}
+
+TEST_F(RosterTest, AFileThatIsNotOursIsSetAsideBeforeTheWrite) {
+  const std::string foreign = "not a roster\r\x01\x02";
+  WriteFile(foreign);
+  WriteFile("kept", std::string(kRosterFile) + ".unreadable");  // the first spare name is taken
+  Open();
+  EXPECT_EQ(Players(), std::vector<PlayerRow>{kMain});
+  EXPECT_EQ(ReadFile(), foreign);  // nothing happens before the save
+  CloseWindow();
+  EXPECT_EQ(ReadFile(std::string(kRosterFile) + ".unreadable-2"), foreign);
+  EXPECT_EQ(ReadFile(std::string(kRosterFile) + ".unreadable"), "kept");
+  EXPECT_EQ(ReadFile(), "000\t0\t0\r1\t0\t権兵衛\t0\r");
+}
+
+TEST_F(RosterTest, OurOwnShortFileIsCompletedNotSetAside) {
+  WriteFile("000\t1");
+  Open();
+  CloseWindow();
+  EXPECT_EQ(ReadFile(), "000\t0\t0\r1\t0\t権兵衛\t0\r");  // completed, not parsed: still off
+  EXPECT_FALSE(ReadFile(std::string(kRosterFile) + ".unreadable"));
+}
+
+TEST_F(RosterTest, WithoutAFileNameOrAFourByteCreatorNothingIsStored) {
+  for (const auto& [name, creator] : {std::pair<std::string, std::string>{"", "RvSd"},
+                                      {kRosterFile, "Rv"}, {kRosterFile, "RvSdX"}}) {
+    w = std::make_shared<RosterProbe>();
+    w->Construct();
+    w->SetupData(name, creator);
+    EXPECT_FALSE(w->IsEnvironmentAvail);
+    w->EntryEnableCheck().SetValue(true);
+    CloseWindow();
+    EXPECT_FALSE(ReadFile()) << name << " " << creator;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include "platform/Rectangle.h"
+#include "tests/roster/RosterFixture.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+using Table = std::vector<std::vector<std::string>>;
+
+TEST_F(RosterTest, BuildsTheSixteenControlsHiddenAtTheirPlaces) {
+  Open();
+  EXPECT_EQ(w->Title(), "対戦設定");
+  EXPECT_EQ(w->Width(), 500);
+  EXPECT_EQ(w->Height(), 320);
+  EXPECT_FALSE(w->Visible());
+  struct Place {
+    const char* name;
+    int left, top, width, height;
+  };
+  const Place places[] = {
+      {"Rectangle2", 210, 120, 280, 41},      {"DelRecordButton", 360, 130, 55, 20},
+      {"DelAllRecordButton", 428, 130, 55, 20}, {"Rectangle1", 199, 10, 221, 100},
+      {"EntryDnButton", 258, 80, 25, 20},     {"EntryUpButton", 220, 80, 25, 20},
+      {"NewEntryButton", 310, 80, 40, 20},    {"DelEntryButton", 363, 80, 40, 20},
+      {"UpdateNameButton", 372, 20, 38, 20},  {"EntryLevelPopup", 215, 50, 50, 20},
+      {"EntryNameField", 215, 19, 150, 22},   {"CloseButton", 430, 15, 60, 20},
+      {"EntryEnableCheck", 430, 45, 50, 20},  {"PlayerEntryBox", 10, 10, 190, 140},
+      {"AllowDeleteCheck", 430, 75, 60, 20},  {"GameRecordBox", 10, 160, 480, 150},
+  };
+  ASSERT_EQ(w->ControlCount(), 16);
+  for (int i = 0; i < 16; ++i) {
+    const Place& p = places[i];
+    Control* c = w->ControlAt(i);
+    EXPECT_EQ(c->Name, p.name);
+    EXPECT_EQ((std::array{c->Left(), c->Top(), c->Width(), c->Height()}),
+              (std::array{p.left, p.top, p.width, p.height}))
+        << p.name;
+    EXPECT_EQ(c->Enabled(), i != 1 && i != 2) << p.name;
+  }
+  EXPECT_EQ(w->DelRecordButton().Caption(), "削除");
+  EXPECT_EQ(w->DelEntryButton().Caption(), "削除");
+  EXPECT_TRUE(w->EntryUpButton().Bold());
+  EXPECT_EQ(w->EntryLevelPopup().ListCount(), 3);
+  EXPECT_EQ(w->EntryLevelPopup().Text(), "常");
+  EXPECT_EQ(w->PlayerEntryBox().ColumnCount(), 2);
+  Listbox& table = w->GameRecordBox();
+  EXPECT_EQ(table.ColumnCount(), 7);
+  EXPECT_TRUE(table.HasHeading());
+  EXPECT_EQ(table.Heading(6), "引分");
+  EXPECT_EQ(table.ColumnAlignment(3), TextAlign::Center);
+  EXPECT_EQ(table.ColumnAlignmentOffset(0), -3);
+  EXPECT_EQ(table.ColumnAlignmentOffset(1), 3);
+  EXPECT_FALSE(w->AllowDeleteCheck().Value());
+}
+
+TEST_F(RosterTest, SelectionStatesOfTheEditingControls) {
+  WriteFile("000\t1\t2\r1\t1\tA\t1\r1\t2\tB\t3\r");
+  Open();
+  struct State {
+    int row;
+    std::string name;
+    bool nameOn, levelOn, newOn, upOn, downOn;
+    int level;
+  };
+  for (const State& s : {State{0, "権兵衛", true, false, false, false, false, 0},
+                         State{1, "A", true, true, false, false, true, 0},
+                         State{2, "B", true, true, false, true, false, 2},
+                         State{-1, "", false, false, true, false, false, -1}}) {
+    Tick(true);  // every change of the selection disarms the guard again
+    Select(s.row);
+    EXPECT_EQ(w->EntryNameField().Text(), s.name) << s.row;
+    EXPECT_EQ(w->EntryNameField().Enabled(), s.nameOn) << s.row;
+    EXPECT_EQ(w->UpdateNameButton().Enabled(), s.nameOn) << s.row;
+    EXPECT_EQ(w->EntryLevelPopup().ListIndex(), s.level) << s.row;
+    EXPECT_EQ(w->EntryLevelPopup().Enabled(), s.levelOn) << s.row;
+    EXPECT_EQ(w->NewEntryButton().Enabled(), s.newOn) << s.row;
+    EXPECT_EQ(w->EntryUpButton().Enabled(), s.upOn) << s.row;
+    EXPECT_EQ(w->EntryDnButton().Enabled(), s.downOn) << s.row;
+    EXPECT_FALSE(w->DelEntryButton().Enabled()) << s.row;
+    EXPECT_FALSE(w->AllowDeleteCheck().Value()) << s.row;
+  }
+  Select(0);
+  Tick(true);
+  EXPECT_FALSE(w->DelEntryButton().Enabled());  // the main player is never deleted
+}
+
+TEST_F(RosterTest, NewPlayersTakeFreshIDsAndStartAbsent) {
+  Open();
+  ASSERT_TRUE(Press(w->NewEntryButton()));
+  EXPECT_EQ(ListRows(), (Rows{"権兵衛|", "1|欠"}));
+  EXPECT_EQ(w->PlayerEntryBox().ListIndex(), 1);
+  EXPECT_EQ(w->EntryNameField().Text(), "1");
+  EXPECT_FALSE(Press(w->NewEntryButton()));
+  w->Event_Deactivate();  // losing the focus clears the selection
+  ASSERT_TRUE(Press(w->NewEntryButton()));
+  EXPECT_EQ(w->ItsHumanPlayerArrey.back()->RefID(), 2);
+
+  // Deleting the player with the highest ID does not hand its ID out again.
+  Select(2);
+  Tick(true);
+  ASSERT_TRUE(Press(w->DelEntryButton()));
+  Select(-1);
+  ASSERT_TRUE(Press(w->NewEntryButton()));
+  EXPECT_EQ(w->ItsHumanPlayerArrey.back()->RefID(), 3);
+  EXPECT_EQ(ListRows(), ArrayRows());
+}
+
+TEST_F(RosterTest, TheLastIDCannotOverflow) {
+  WriteFile("000\t0\t2147483647\r");
+  Open();
+  Press(w->NewEntryButton());
+  EXPECT_EQ(Players().size(), 1u);
+  EXPECT_EQ(w->ItsLastID, INT_MAX);
+}
+
+TEST_F(RosterTest, DeleteActsOnlyAfterSelectThenTick) {
+  WriteFile("000\t1\t2\r1\t1\tA\t1\r1\t2\tB\t1\r");
+  Open();
+  Tick(true);
+  Select(1);  // ticking first is undone by the selection
+  EXPECT_FALSE(Press(w->DelEntryButton()));
+  w->DelEntryButton_Action(w->DelEntryButton());  // the handler checks the guard itself
+  EXPECT_EQ(ListRows(), (Rows{"権兵衛|", "A|常", "B|常"}));
+
+  Tick(true);
+  EXPECT_TRUE(w->DelEntryButton().Enabled());
+  w->IsEntryChanged = false;
+  ASSERT_TRUE(Press(w->DelEntryButton()));
+  EXPECT_EQ(ListRows(), (Rows{"権兵衛|", "B|常"}));
+  EXPECT_EQ(ListRows(), ArrayRows());
+  EXPECT_EQ(w->PlayerEntryBox().ListIndex(), -1);
+  EXPECT_FALSE(w->AllowDeleteCheck().Value());
+  EXPECT_FALSE(w->DelEntryButton().Enabled());
+  EXPECT_TRUE(w->IsEntryChanged);
+}
+
+TEST_F(RosterTest, EditingKeepsTheListAndTheArrayInStep) {
+  Open();
+  Register("A", 1);
+  Register("B", 2);
+  Register("C", 3);
+  EXPECT_EQ(ListRows(), (Rows{"権兵衛|", "A|常", "B|出", "C|欠"}));
+  EXPECT_EQ(ListRows(), ArrayRows());
+
+  Select(2);
+  w->IsEntryChanged = false;
+  ASSERT_TRUE(Press(w->EntryUpButton()));
+  EXPECT_EQ(ListRows(), (Rows{"権兵衛|", "B|出", "A|常", "C|欠"}));
+  EXPECT_EQ(w->PlayerEntryBox().ListIndex(), 1);
+  EXPECT_FALSE(w->IsEntryChanged);  // the order reaches the menus with the next change
+  EXPECT_FALSE(Press(w->EntryUpButton()));
+  w->EntryUpButton_Action(w->EntryUpButton());  // never into row 0
+  ASSERT_TRUE(Press(w->EntryDnButton()));
+  ASSERT_TRUE(Press(w->EntryDnButton()));
+  EXPECT_FALSE(Press(w->EntryDnButton()));
+  w->EntryDnButton_Action(w->EntryDnButton());
+  EXPECT_EQ(ListRows(), (Rows{"権兵衛|", "A|常", "C|欠", "B|出"}));
+  EXPECT_EQ(ListRows(), ArrayRows());
+
+  Select(0);  // the main player: rename only, level and place fixed
+  w->EntryLevelPopup().SetListIndex(2);
+  w->EntryDnButton_Action(w->EntryDnButton());
+  w->EntryNameField().SetText("");
+  ASSERT_TRUE(Press(w->UpdateNameButton()));
+  EXPECT_EQ(ListRows(), (Rows{"|", "A|常", "C|欠", "B|出"}));
+  EXPECT_EQ(ListRows(), ArrayRows());
+  EXPECT_EQ(Players()[0], (PlayerRow{0, "", 0}));
+
+  Select(-1);
+  w->UpdateNameButton_Action(w->UpdateNameButton());
+  w->EntryLevelPopup_Change(w->EntryLevelPopup());
+  EXPECT_EQ(ListRows(), ArrayRows());
+}
+
+TEST_F(RosterTest, NamesLoseTabsAndLineBreaks) {
+  Open();
+  Select(0);
+  w->EntryNameField().SetText("a\tb\rc\nd\r\n");
+  ASSERT_TRUE(Press(w->UpdateNameButton()));
+  EXPECT_EQ(Players()[0].name, "a b c d  ");
+  EXPECT_EQ(w->PlayerEntryBox().Cell(0, 0), "a b c d  ");
+}
+
+TEST_F(RosterTest, CloseAppliesTheEditsToTheMenusAndHides) {
+  WriteFile("000\t1\t1\r1\t1\tA\t1\r");
+  Open();
+  w->Show();
+  w->EntryEnableCheck().SetValue(false);
+  ASSERT_TRUE(Press(w->CloseButton()));
+  EXPECT_FALSE(w->Visible());
+  EXPECT_EQ(MenuTexts(0), (std::vector<std::string>{"人間", "弱Mac", "並Mac", "強Mac"}));
+}
+
+TEST_F(RosterTest, DeactivationResetsSelectionTableAndGuard) {
+  WriteFile("000\t1\t1\r1\t1\tA\t1\r2\t1\t0\t0\t1\t0\t0\r");
+  Open();
+  Select(1);
+  w->GameRecordBox().SetListIndex(0);
+  Tick(true);
+  w->Event_Deactivate();
+  EXPECT_EQ(w->PlayerEntryBox().ListIndex(), -1);
+  EXPECT_EQ(w->GameRecordBox().ListCount(), 0);
+  EXPECT_FALSE(w->AllowDeleteCheck().Value());
+  EXPECT_FALSE(w->EntryNameField().Enabled());
+}
+
+TEST_F(RosterTest, AWindowActivatedDuringAGameHidesAgain) {
+  Open();
+  w->Show();
+  w->GameStart();
+  EXPECT_FALSE(w->Visible());
+  w->Show();
+  w->Event_Activate();
+  EXPECT_FALSE(w->Visible());
+  w->GameEnd(0);
+  w->Show();
+  w->Event_Activate();
+  EXPECT_TRUE(w->Visible());
+}
+
+// --- record table ---
+
+// Players: main (0), A (1), B (2), C (3); records in a scrambled order.
+const std::string kRecords =
+    "000\t1\t3\r1\t1\tA\t1\r1\t2\tB\t1\r1\t3\tC\t3\r"
+    "2\t1\t-1\t0\t0\t4\t0\r"  // A first against 弱Mac
+    "2\t2\t1\t0\t1\t3\t2\r"   // B first against A: A second won 3
+    "2\t1\t1\t0\t9\t9\t9\r"   // A against itself
+    "2\t1\t7\t0\t5\t5\t5\r"   // A against a player no longer in the roster
+    "2\t1\t2\t0\t3\t1\t2\r"   // A first against B
+    "2\t0\t1\t0\t6\t0\t0\r"   // the main player first against A
+    "2\t1\t3\t0\t0\t0\t1\r";  // A first against C (absent, still in the roster)
+
+TEST_F(RosterTest, RecordTableListsTheSelectedPlayersRecordsInEntryOrder) {
+  WriteFile(kRecords);
+  Open();
+  Select(1);
+  EXPECT_EQ(TableRows(), (Table{{"1", "権兵衛", "", "＿後", "0", "6", "0"},
+                                {"2", "B", "", "先＿", "3", "1", "2"},
+                                {"3", "B", "", "＿後", "3", "1", "2"},
+                                {"4", "C", "", "先＿", "0", "0", "1"},
+                                {"5", "弱Mac", "", "先＿", "0", "4", "0"}}));
+  Select(2);
+  EXPECT_EQ(TableRows(), (Table{{"1", "A", "", "先＿", "1", "3", "2"},
+                                {"2", "A", "", "＿後", "1", "3", "2"}}));
+  EXPECT_TRUE(w->GameRecordBox_SortColumn(w->GameRecordBox(), 4));
+  Select(0);
+  EXPECT_EQ(TableRows().size(), 1u);
+  Select(-1);
+  EXPECT_TRUE(TableRows().empty());
+}
+
+TEST_F(RosterTest, GameTypeNamesShowWhenDefined) {
+  WriteFile("000\t1\t1\r1\t1\tA\t1\r2\t1\t0\t1\t1\t0\t0\r2\t1\t0\t0\t1\t0\t0\r2\t1\t0\t7\t1\t0\t0\r");
+  Open();
+  w->DefineGameType("基本\r上級");
+  Select(1);
+  Table rows = TableRows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ((std::array{rows[0][2], rows[1][2], rows[2][2]}), (std::array<std::string, 3>{"基本", "上級", ""}));
+}
+
+TEST_F(RosterTest, EntryOrderCountsComputerPlayersAfterThePersons) {
+  WriteFile("000\t1\t2\r1\t1\tA\t3\r1\t2\tB\t1\r");
+  Open();
+  EXPECT_EQ(w->GetEntryOrder(-1), 3);
+  EXPECT_EQ(w->GetEntryOrder(1), 1);  // an absent person keeps its place
+  EXPECT_EQ(w->GetEntryOrder(9), -1);
+  EXPECT_EQ(w->GetEntryOrder(-4), -1);
+  EXPECT_EQ(w->EntryOrderToEntry(3)->RefName(), "弱Mac");
+  EXPECT_EQ(w->EntryOrderToEntry(5)->RefName(), "強Mac");
+  EXPECT_EQ(w->EntryOrderToEntry(6), nullptr);
+  EXPECT_EQ(w->EntryOrderToEntry(-1), nullptr);
+}
+
+TEST_F(RosterTest, DeletingOneRecordFollowsTheGuardAndRenumbers) {
+  WriteFile(kRecords);
+  Open();
+  Select(1);
+  Tick(true);
+  EXPECT_TRUE(w->DelAllRecordButton().Enabled());
+  EXPECT_FALSE(w->DelRecordButton().Enabled());  // no row selected yet
+  w->GameRecordBox().SetListIndex(1);            // selecting after ticking disarms
+  EXPECT_FALSE(w->AllowDeleteCheck().Value());
+  EXPECT_FALSE(Press(w->DelRecordButton()));
+  w->DelRecordButton_Action(w->DelRecordButton());  // nor does the handler act unarmed
+  EXPECT_EQ(TableRows().size(), 5u);
+
+  Tick(true);
+  ASSERT_TRUE(Press(w->DelRecordButton()));
+  EXPECT_EQ(TableRows(), (Table{{"1", "権兵衛", "", "＿後", "0", "6", "0"},
+                                {"2", "B", "", "＿後", "3", "1", "2"},
+                                {"3", "C", "", "先＿", "0", "0", "1"},
+                                {"4", "弱Mac", "", "先＿", "0", "4", "0"}}));
+  EXPECT_EQ(w->SarchRecord(1, 2, 0), -1);
+  EXPECT_EQ(w->GameRecordBox().ListIndex(), -1);
+  EXPECT_FALSE(w->AllowDeleteCheck().Value());
+  EXPECT_FALSE(w->DelRecordButton().Enabled());
+  EXPECT_FALSE(w->DelAllRecordButton().Enabled());
+}
+
+TEST_F(RosterTest, DeletingAllRecordsKeepsUnlistedOnesAndDisarms) {
+  WriteFile(kRecords);
+  Open();
+  Select(1);
+  w->DelAllRecordButton_Action(w->DelAllRecordButton());  // unarmed: nothing
+  EXPECT_EQ(Records().size(), 7u);
+
+  Tick(true);
+  ASSERT_TRUE(Press(w->DelAllRecordButton()));
+  EXPECT_TRUE(TableRows().empty());
+  EXPECT_EQ(Records(), (std::vector<RecordRow>{{1, 1, 0, 9, 9, 9}, {1, 7, 0, 5, 5, 5}}));
+  // The guard is disarmed after the deletion, also with no row selected.
+  EXPECT_FALSE(w->AllowDeleteCheck().Value());
+  EXPECT_FALSE(w->DelAllRecordButton().Enabled());
+  EXPECT_FALSE(w->DelRecordButton().Enabled());
+}
+
+TEST_F(RosterTest, DeletingAPlayerHidesItsRecordsAndTheSaveDropsThem) {
+  WriteFile(kRecords);
+  Open();
+  Select(2);  // B
+  Tick(true);
+  ASSERT_TRUE(Press(w->DelEntryButton()));
+  Select(1);
+  EXPECT_EQ(TableRows().size(), 3u);
+  EXPECT_EQ(Records().size(), 7u);
+  EXPECT_EQ(w->SarchPlayerEntry(2), nullptr);
+  CloseWindow();
+  EXPECT_EQ(ReadFile()->find("2\t2\t1\t"), std::string::npos);
+  EXPECT_EQ(ReadFile()->find("2\t1\t7\t"), std::string::npos);
+  EXPECT_NE(ReadFile()->find("2\t1\t1\t0\t9\t9\t9\r"), std::string::npos);
+}
+
+TEST_F(RosterTest, ARecordedGameShowsInTheTableAtOnce) {
+  WriteFile("000\t1\t1\r1\t1\tA\t1\r");
+  Open();
+  Select(1);
+  w->SelectedMenu(0, 1);
+  w->SelectedMenu(1, 3);  // 並Mac
+  w->GameStart();
+  w->GameEnd(1);
+  EXPECT_EQ(TableRows(), (Table{{"1", "並Mac", "", "先＿", "0", "1", "0"}}));
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/FolderItem.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+std::filesystem::path ProgramPath() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "RuvakiSendoru";
+}
+
+// True once the process catches SIGTERM, that is once the program can quit cleanly on it.
+bool CatchesTerm(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      return (mask >> (SIGTERM - 1)) & 1ULL;
+    }
+  }
+  return false;
+}
+
+// Runs the real program offscreen with its preferences under configHome until it is up, then ends
+// it as the session would end; returns its exit status, or nullopt when it never came up.
+std::optional<int> RunProgramOnce(const std::filesystem::path& configHome) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+    const std::string path = ProgramPath().string();
+    ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (pid < 0) return std::nullopt;
+  bool up = false;
+  for (int i = 0; i < 3000 && !up; ++i) {
+    int st = 0;
+    if (::waitpid(pid, &st, WNOHANG) == pid) return std::nullopt;
+    up = CatchesTerm(pid);
+    if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(pid, up ? SIGTERM : SIGKILL);
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  if (!up || !WIFEXITED(st)) return std::nullopt;
+  return WEXITSTATUS(st);
+}
+
+std::optional<std::string> ReadSettings(const TempDir& dir) {
+  return FolderItem(dir / "RuvakiSendoruの設定").ReadAll();
+}
+
+TEST(ProgramTest, SettingsSurviveARestart) {
+  ASSERT_TRUE(std::filesystem::exists(ProgramPath()));
+  TempDir config;
+  EXPECT_EQ(RunProgramOnce(config.Path()), 0);
+  EXPECT_EQ(ReadSettings(config), "0003031050305030");
+
+  // The program reads what is there and completes it.
+  FolderItem file(config / "RuvakiSendoruの設定");
+  ASSERT_TRUE(file.WriteAll("00" "1302B1"));
+  EXPECT_EQ(RunProgramOnce(config.Path()), 0);
+  EXPECT_EQ(ReadSettings(config), "00" "1302B150305030");
+  EXPECT_EQ(file.MacType().value_or("PREF"), "PREF");
+  EXPECT_EQ(file.MacCreator().value_or("RvSd"), "RvSd");
+}
+
+}  // namespace

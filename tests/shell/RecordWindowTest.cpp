@@ -1,0 +1,128 @@
+#include <string>
+
+#include "tests/shell/ShellFixture.h"
+
+#include "platform/Keyboard.h"
+#include "roster/GamePlayerRecordWindow.h"
+#include "shell/HelpWindow.h"
+
+namespace {
+
+class RecordWindowTest : public ShellTest {
+ protected:
+  GamePlayerRecordWindow& Rec() { return *W().ItsPlayerRecordWindow; }
+  int DX() { return Rec().Left() - W().Left(); }
+  int DY() { return Rec().Top() - W().Top(); }
+  // The user drags the record window to the offset (dx, dy) from the main window.
+  void Drag(int dx, int dy) {
+    Rec().SetLeft(W().Left() + dx);
+    Rec().SetTop(W().Top() + dy);
+    Rec().Event_Moved();
+  }
+};
+
+TEST_F(RecordWindowTest, OptionOpensAtTheResetPlaceWhateverWasStored) {
+  Start("030310" "4000" "6000");
+  Keyboard::SetOverrideForTesting(1);
+  RunMenuEnablingPass();
+  EXPECT_TRUE(W().GameMenuPlayerRecord()->Enabled());
+  W()._GameMenuPlayerRecord_Action();
+  ASSERT_TRUE(W().ItsPlayerRecordWindow);
+  EXPECT_TRUE(Rec().Visible());
+  EXPECT_EQ(DX(), 30);
+  EXPECT_EQ(DY(), 30);
+  EXPECT_EQ(Settings(), "03031150305030");
+}
+
+TEST_F(RecordWindowTest, OpensAtTheStoredOffsetAndFollowsTheMainWindow) {
+  Start("030310" "4960" "5100");
+  Keyboard::SetOverrideForTesting(0);
+  W()._GameMenuPlayerRecord_Action();
+  ASSERT_TRUE(W().ItsPlayerRecordWindow);
+  EXPECT_EQ(DX(), -40);
+  EXPECT_EQ(DY(), 100);
+
+  Drag(120, 30);
+  EXPECT_EQ(Settings().substr(6), "51205030");
+  W().SetLeft(W().Left() + 17);
+  W().SetTop(W().Top() + 9);
+  W().Event_Moved();
+  EXPECT_EQ(DX(), 120);
+  EXPECT_EQ(DY(), 30);
+
+  // Without Option the command leaves an open record window alone; with it, it goes back.
+  RunMenuEnablingPass();
+  EXPECT_FALSE(W().GameMenuPlayerRecord()->Enabled());
+  W()._GameMenuPlayerRecord_Action();
+  EXPECT_EQ(DX(), 120);
+  Keyboard::SetOverrideForTesting(1);
+  RunMenuEnablingPass();
+  EXPECT_TRUE(W().GameMenuPlayerRecord()->Enabled());
+  W()._GameMenuPlayerRecord_Action();
+  EXPECT_EQ(DX(), 30);
+  EXPECT_EQ(DY(), 30);
+  EXPECT_EQ(Settings().substr(6), "50305030");
+}
+
+TEST_F(RecordWindowTest, OffsetsBeyondFourDigitsAreClampedNotShifted) {
+  Start();
+  Keyboard::SetOverrideForTesting(1);
+  W()._GameMenuPlayerRecord_Action();
+  ASSERT_TRUE(W().ItsPlayerRecordWindow);
+  const std::string head = Settings().substr(0, 6);
+  struct Case {
+    int dx, dy;
+    const char* stored;
+  };
+  for (const Case& c : {Case{-6000, 7000, "00009999"}, Case{5000, -5001, "99990000"},
+                        Case{-5000, 4999, "00009999"}}) {
+    Drag(c.dx, c.dy);
+    EXPECT_EQ(Settings(), head + c.stored) << c.dx << ", " << c.dy;
+  }
+}
+
+TEST_F(RecordWindowTest, HiddenWhileInactiveAndNothingStoredWhileHidden) {
+  Start();
+  Keyboard::SetOverrideForTesting(1);
+  W()._GameMenuPlayerRecord_Action();
+  Keyboard::SetOverrideForTesting(0);
+  W().Event_Deactivate();
+  EXPECT_FALSE(Rec().Visible());
+  Rec().SetLeft(W().Left() + 300);
+  W().PlayerRecordWindowSave();
+  EXPECT_EQ(Settings().substr(6), "50305030");
+  W().Event_Activate();
+  EXPECT_TRUE(Rec().Visible());
+}
+
+TEST_F(RecordWindowTest, UserClosingForgetsItQuittingKeepsItForTheNextStart) {
+  Start();
+  W()._GameMenuPlayerRecord_Action();
+  ASSERT_TRUE(W().ItsPlayerRecordWindow);
+  EXPECT_EQ(Settings().substr(5, 1), "1");
+  Rec().Close();
+  EXPECT_FALSE(W().ItsPlayerRecordWindow);
+  EXPECT_EQ(Settings().substr(5, 1), "0");
+
+  W()._GameMenuPlayerRecord_Action();
+  ASSERT_TRUE(W().ItsPlayerRecordWindow);
+  Stop();
+  EXPECT_EQ(SettingsFile(), "00030311" "50305030");
+  Start(std::nullopt);
+  ASSERT_TRUE(W().ItsPlayerRecordWindow);
+  EXPECT_TRUE(Rec().Visible());
+}
+
+TEST_F(RecordWindowTest, CloseBoxOnTheMainWindowClosesEveryWindowAndQuits) {
+  Start();
+  W()._GameMenuPlayerRecord_Action();
+  HelpWindow();
+  ASSERT_GE(WindowCount(), 4);  // main, roster (hidden), record, help
+  W().Close();
+  EXPECT_EQ(WindowCount(), 0);
+  EXPECT_TRUE(app_->CloseRaised());
+  // The record window was closed while the application went on, so it is not reopened.
+  EXPECT_EQ(SettingsFile(), "00030310" "50305030");
+}
+
+}  // namespace

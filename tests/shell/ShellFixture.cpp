@@ -1,0 +1,57 @@
+#include "tests/shell/ShellFixture.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include "foundation/ApplPreferences.h"
+#include "game/GameField.h"
+#include "platform/FolderItem.h"
+#include "platform/Keyboard.h"
+#include "shell/Startup.h"
+
+ShellTest::~ShellTest() { Stop(); }
+
+void ShellTest::Start(const std::optional<std::string>& stored) {
+  if (stored) {
+    FolderItemPtr file = PreferencesFolder()->Child("RuvakiSendoruの設定");
+    ASSERT_TRUE(file->WriteAll("00" + *stored));
+    file->SetMacType("PREF");
+    file->SetMacCreator("RvSd");
+  }
+  _InitFileTypes();
+  app_ = _NewAppInstance();
+  _ApplicationAddMenuHandlers();
+  app_->RaiseOpen();
+  _MakeDefaultView();
+  main_ = MainWindow();
+  ASSERT_TRUE(main_);
+}
+
+void ShellTest::Stop() {
+  Keyboard::SetOverrideForTesting(-1);
+  if (app_) app_->Quit();
+  main_.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  app_.reset();
+}
+
+std::optional<std::string> ShellTest::SettingsFile() const {
+  return PreferencesFolder()->Child("RuvakiSendoruの設定")->ReadAll();
+}
+
+std::string ShellTest::Settings() const {
+  ApplPreferences* prefs = SettingsStore();
+  return prefs ? prefs->GetData() : std::string("<no store>");
+}
+
+int ShellTest::PlaysOf(const std::string& soundName) const {
+  int n = 0;
+  for (const auto& play : sounds_.Plays()) {
+    if (play.path.ends_with("/" + soundName + ".wav")) ++n;
+  }
+  return n;
+}
+
+bool ShellTest::RunGameToEnd(int maxMs) {
+  return RunUntil([this] { return !W().TheGameField().IsGameAvail(); }, maxMs);
+}
