@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include "platform/Rectangle.h"
 #include "tests/roster/RosterFixture.h"
 
@@ -342,6 +345,25 @@ TEST_F(RosterTest, ARecordedGameShowsInTheTableAtOnce) {
   w->GameStart();
   w->GameEnd(1);
   EXPECT_EQ(TableRows(), (Table{{"1", "並Mac", "", "先＿", "0", "1", "0"}}));
+}
+
+}  // namespace
+
+namespace {
+
+// The roster window is closed on the way out while the main window may still report to it.
+TEST_F(RosterTest, TheRosterAnswersAfterItsWindowHasClosed) {
+  WriteFile("000\t1\t1\r1\t1\tA\t1\r");
+  Open();
+  Select(1);
+  CloseWindow();
+  for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  w->SelectedMenu(0, 1);
+  w->GameStart();
+  w->GameEnd(0);
+  w->EnableMenus();
+  EXPECT_EQ(Records(), (std::vector<RecordRow>{{1, 0, 0, 1, 0, 0}}));
+  EXPECT_EQ(w->RefCurrentWin0(), 1);
 }
 
 }  // namespace
