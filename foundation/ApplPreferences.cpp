@@ -13,18 +13,6 @@ namespace {
 const char kFileType[] = "PREF";
 const char kHeader[] = "00";
 
-// Positions below 1 and negative lengths read as nothing and write nothing.
-std::string Bytes(const std::string& s, std::int64_t pos, std::int64_t len) {
-  if (pos < 1 || len <= 0 || pos > static_cast<std::int64_t>(s.size())) return {};
-  return s.substr(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(len));
-}
-
-std::string LastBytes(const std::string& s, int len) {
-  if (len <= 0) return {};
-  if (static_cast<std::size_t>(len) >= s.size()) return s;
-  return s.substr(s.size() - static_cast<std::size_t>(len));
-}
-
 int ToInt32(double v) {
   if (std::isnan(v)) return 0;
   if (v >= static_cast<double>(std::numeric_limits<std::int32_t>::max()))
@@ -93,7 +81,6 @@ FolderItemPtr ApplPreferences::MacFileMake(bool forWriting) {
   for (std::uint64_t n = 0;; ++n) {
     const FolderItemPtr candidate =
         folder->Child(n == 0 ? FileName : FileName + "_" + std::to_string(n));
-    if (!candidate) return nullptr;
     if (!candidate->Exists()) return forWriting ? candidate : nullptr;
     // Without type and creator codes on the file system every file counts as ours.
     const std::optional<std::string> creator = candidate->MacCreator();
@@ -113,7 +100,10 @@ void ApplPreferences::WinSave() {}
 
 void ApplPreferences::WinRestore() {}
 
-std::string ApplPreferences::GetPartData(int pos, int len) { return Bytes(ItsData, pos, len); }
+// Positions below 1 read as nothing and write nothing (MidB alone would start them at byte 1).
+std::string ApplPreferences::GetPartData(int pos, int len) {
+  return pos < 1 ? std::string() : MidB(ItsData, pos, len);
+}
 
 void ApplPreferences::SetPartData(const std::string& part, int pos) {
   if (pos < 1) return;
@@ -129,7 +119,7 @@ bool ApplPreferences::DefaultData(const std::string& defaults) {
 }
 
 void ApplPreferences::SetPartInteger(int value, int pos, int len) {
-  SetPartData(LastBytes(Format(value, "0000000000"), len), pos);
+  SetPartData(RightB(Format(value, "0000000000"), len), pos);
 }
 
 int ApplPreferences::GetPartInteger(int pos, int len) { return ToInt32(Val(GetPartData(pos, len))); }
@@ -139,7 +129,7 @@ void ApplPreferences::SetPartBoolean(bool value, int pos) { SetPartData(value ? 
 bool ApplPreferences::GetPartBoolean(int pos) { return GetPartData(pos, 1) != "0"; }
 
 std::string ApplPreferences::GetTailData(int pos) {
-  return Bytes(ItsData, pos, static_cast<std::int64_t>(ItsData.size()));
+  return pos < 1 ? std::string() : MidB(ItsData, pos);
 }
 
 void ApplPreferences::SetTailData(const std::string& part, int pos) {
@@ -156,7 +146,7 @@ Color ApplPreferences::GetPartColor(int pos) {
 
 void ApplPreferences::SetPartColor(Color c, int pos) {
   const std::uint32_t v = c.value();
-  auto twoDigits = [](std::uint32_t component) { return LastBytes("00" + Hex(component & 0xFF), 2); };
+  auto twoDigits = [](std::uint32_t component) { return RightB("00" + Hex(component & 0xFF), 2); };
   SetPartData(twoDigits(v >> 16) + twoDigits(v >> 8) + twoDigits(v), pos);
 }
 

@@ -94,14 +94,14 @@ void PeriodicTimer::TimingTest() {
   ActionCounter += 1;
   const double now = Microseconds();
   // Products of the interval are taken in 64 bits: interval x 5000 overflows 32 bits above 429 s.
-  const std::int64_t interval = ItsInterval;
+  // The interval is read afresh after the action, whose handler may have set the timer up anew.
   if (LastTime < now) {
-    const double due = LastTime + static_cast<double>(interval * 1000);
+    const double due = LastTime + static_cast<double>(std::int64_t{ItsInterval} * 1000);
     if (!(due < now)) return;
     ActionStep();
     const double end = Microseconds();
     MeasureLoad(now, end);
-    if (due + static_cast<double>(interval * 5000) < end) {
+    if (due + static_cast<double>(std::int64_t{ItsInterval} * 5000) < end) {
       ItsLoadStatus = true;
       ForceSyncFlag = true;
     } else {
@@ -110,7 +110,7 @@ void PeriodicTimer::TimingTest() {
     LastTime = ForceSyncFlag ? end : due;
     ActionCounter = 0;
   } else {
-    if (!(interval < static_cast<std::int64_t>(Period()) * ActionCounter)) return;
+    if (!(ItsInterval < std::int64_t{Period()} * ActionCounter)) return;
     ActionStep();
     const double end = Microseconds();
     MeasureLoad(now, end);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -72,7 +74,11 @@ INSTANTIATE_TEST_SUITE_P(
         PartWriteCase{"tail right after the end appends", "ABCDE",
                       [](ApplPreferences& s) { s.SetTailData("Q", 6); }, "ABCDEQ"},
         PartWriteCase{"tail further out ignored", "ABCDE",
-                      [](ApplPreferences& s) { s.SetTailData("Q", 7); }, "ABCDE"}));
+                      [](ApplPreferences& s) { s.SetTailData("Q", 7); }, "ABCDE"},
+        PartWriteCase{"tail at position 0 ignored", "ABCDE",
+                      [](ApplPreferences& s) { s.SetTailData("Q", 0); }, "ABCDE"},
+        PartWriteCase{"integer at a negative position ignored", "AAAA",
+                      [](ApplPreferences& s) { s.SetPartInteger(7, -1, 2); }, "AAAA"}));
 
 TEST(ApplPreferencesParts, ReadersCountBytesAndCutAtTheEnd) {
   Store store("AB0050C");
@@ -84,6 +90,18 @@ TEST(ApplPreferencesParts, ReadersCountBytesAndCutAtTheEnd) {
   EXPECT_EQ(store.GetPartInteger(40, 2), 0);
   EXPECT_EQ(store.GetTailData(6), "0C");
   EXPECT_EQ(store.GetTailData(8), "");
+
+  // Positions below 1 read nothing; they do not start at byte 1.
+  EXPECT_EQ(store.GetPartData(0, 3), "");
+  EXPECT_EQ(store.GetPartData(-1, 5), "");
+  EXPECT_EQ(store.GetTailData(0), "");
+  EXPECT_TRUE(store.GetPartBoolean(0));
+
+  // Numbers that do not fit 32 bits are capped; a sign is read.
+  Store wide("99999999999-0000000042-99999999999");
+  EXPECT_EQ(wide.GetPartInteger(1, 11), std::numeric_limits<std::int32_t>::max());
+  EXPECT_EQ(wide.GetPartInteger(12, 11), -42);
+  EXPECT_EQ(wide.GetPartInteger(23, 12), std::numeric_limits<std::int32_t>::min());
 
   Store bytes("日本");  // two characters of three bytes
   EXPECT_EQ(bytes.GetPartData(4, 3), "本");
@@ -203,6 +221,11 @@ TEST_F(PrefsFile, SaveWritesOnlyWhenTheDataDiffersFromWhatWasRestored) {
   prefs.SetData("B");
   prefs.Save();
   EXPECT_EQ(Content(kSettingsName), "00B");
+  {
+    ApplPreferences next(kSettingsName, "RvSd");
+    next.Restore();
+    EXPECT_EQ(next.GetData(), "B") << "the file written over the old one is still the store's own";
+  }
 
   // Back to what Restore read: nothing is written, the file keeps B.
   prefs.SetData("A");

@@ -103,6 +103,18 @@ TEST_F(PeriodicTimerTest, SkippedDuePointsPassSilently) {
   timer_.TimerStart(2);
   time_.AdvanceMs(1000);
   EXPECT_EQ(timer_.actionMs, (std::vector<double>{950}));
+  timer_.TimerStop();
+
+  for (int skip : {0, -1, -7}) {
+    RecordingTimer t(time_.Clock());
+    t.Setup(50, 300);
+    const double startMs = t.NowMs();
+    t.TimerStart(skip);
+    time_.AdvanceMs(400);
+    ASSERT_EQ(t.actionMs.size(), 1u) << "a skip of " << skip << " skips nothing";
+    EXPECT_EQ(t.actionMs[0] - startMs, 350) << skip;
+    t.TimerStop();
+  }
 }
 
 TEST_F(PeriodicTimerTest, TheLoadFigureIsTheShareOfTheIntervalThePreviousActionTook) {
@@ -213,6 +225,43 @@ TEST_F(PeriodicTimerTest, StopInsideTheActionHandler) {
   time_.AdvanceMs(400);
   ASSERT_EQ(timer_.loads.size(), 2u);
   EXPECT_EQ(timer_.loads[1], 10);
+}
+
+// The one-shot pattern: the handler stops its timer and the work it calls starts it again.
+TEST_F(PeriodicTimerTest, AHandlerMayStopAndRestartItsOwnTimer) {
+  timer_.Setup(50, 300);
+  timer_.onAction = [](PeriodicTimer& t, int n) {
+    if (n == 1) {
+      t.TimerStop();
+      t.TimerStart(0);
+    }
+  };
+  timer_.TimerStart(0);
+  time_.AdvanceMs(700);
+  EXPECT_EQ(timer_.events, (std::vector<std::string>{"start", "stop", "start"}));
+  EXPECT_EQ(timer_.RefStatus(), 1);
+  EXPECT_EQ(timer_.Mode(), 2);
+  // The end of the action writes the base again: the next due point is one interval after the
+  // due point of the action during which the timer restarted (600, first poll after it 650).
+  EXPECT_EQ(timer_.actionMs, (std::vector<double>{350, 650}));
+}
+
+TEST_F(PeriodicTimerTest, AnIntervalSetUpInsideTheHandlerRulesThatActionsOverloadTest) {
+  timer_.Setup(50, 300);
+  timer_.onAction = [this](PeriodicTimer& t, int n) {
+    if (n != 1) return;
+    t.TimerStop();
+    t.Setup(50, 100'000);
+    t.TimerStart(0);
+    time_.Clock().Advance(6 * 300'000);  // six old intervals late, far from five new ones
+  };
+  timer_.TimerStart(0);
+  time_.Clock().Set(kStartUs + 301'000);
+  timer_.RunTest();
+  // Not overloaded, so the phase stays: due at 300 ms + 100 s, and the figure is positive.
+  time_.Clock().Set(kStartUs + 100'301'000);
+  timer_.RunTest();
+  EXPECT_EQ(timer_.loads, (std::vector<int>{0, 1'800'000 / 10 / 100'000}));
 }
 
 TEST_F(PeriodicTimerTest, TimerSyncFromTheHandlerRestartsTheScheduleAtItsEnd) {

@@ -167,6 +167,7 @@ TEST_F(PictureButtonTest, SelfDisableModeDisablesBeforeTheAction) {
 TEST_F(PictureButtonTest, TheMaskLimitsTheHotArea) {
   Open();
   button_.SetMask(HalfMask());
+  button_.SetMask(nullptr);  // no picture, no change: a mask is never taken away
   // A press on a white pixel tracks nothing, even dragged onto black.
   button_.DeliverMouseDown(25, 10);
   EXPECT_EQ(Shown(), kEnabled);

@@ -90,9 +90,13 @@ TEST(SaveKill, AKilledSaveLeavesTheOldOrTheNewFileNeverAPartialOne) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> savesFirst(0, 2);
   std::uniform_real_distribution<double> within(0, 1.2 * saveUs);
-  const auto deadline = Clock::now() + std::chrono::seconds(7);
+  // About seven seconds of kills; on a busy machine, where starting the helper alone can take most
+  // of a second, the run goes on until it has its ten kills.
+  const auto start = Clock::now();
+  const auto enough = start + std::chrono::seconds(7);
+  const auto giveUp = start + std::chrono::seconds(90);
   int kills = 0, sawA = 0, sawB = 0;
-  while (kills < 300 && Clock::now() < deadline) {
+  while (kills < 300 && (Clock::now() < enough || (kills < 10 && Clock::now() < giveUp))) {
     Saver saver;
     ASSERT_TRUE(saver.Started());
     ASSERT_TRUE(saver.WaitMark()) << "the saver did not start";
