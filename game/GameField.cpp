@@ -46,10 +46,7 @@ void GameField::Create(GamePointDisplay* display) {
   AcceptOperation(false);
 }
 
-void GameField::RefreshPicture() {
-  if (!BackPicture) return;
-  Graphics().DrawPicture(BackPicture, 0, 0);
-}
+void GameField::RefreshPicture() { Graphics().DrawPicture(BackPicture, 0, 0); }
 
 void GameField::MakePicture() {
   if (!BackPicture) return;

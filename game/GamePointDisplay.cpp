@@ -23,7 +23,6 @@ void GamePointDisplay::MakePicture() {
   ::Graphics& g = BackPicture->Graphics();
   g.DrawPicture(PointBarPict(), 0, 0);
   const PicturePtr pip = PointDispPict();
-  if (!pip) return;
   // The first 12 + ItsValue pips belong to the first side; the rest sit past a 45 px gap.
   for (int i = 0; i < 24; ++i) {
     const int x = i < ItsValue + 12 ? 8 * i + 7 : 8 * i + 52;

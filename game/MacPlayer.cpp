@@ -11,6 +11,13 @@ void MacPlayer::TimerReturn() { Thinking(); }
 
 void MacPlayer::Thinking() {}
 
+MacPlayer::Position MacPlayer::ReadPosition() {
+  GameField& field = *theGameField;
+  return {field.indexToX(SelfPosition), field.IndexToY(SelfPosition),
+          field.indexToX(CounterPosition), field.IndexToY(CounterPosition),
+          field.PositionCheck(SelfPosition, CounterPosition)};
+}
+
 int MacPlayer::StepOffDirection(int sx, int sy) {
   if (std::abs(sx - 3) < std::abs(sy - 3)) return sy > 3 ? 0 : 2;
   return sx > 3 ? 3 : 1;

@@ -16,6 +16,12 @@ class MacPlayer : public GamePlayer {
 
   // Rules shared by the levels; positions are (column, row), directions 0 up, 1 right, 2 down,
   // 3 left.
+  // The snapshot as every level reads it through the board: own and opponent column and row, and
+  // the opponent's direction when it is an orthogonal neighbour, else -1.
+  struct Position {
+    int sx, sy, cx, cy, d;
+  };
+  Position ReadPosition();
   // Standing on the opponent: the step off toward the centre cell (3, 3).
   static int StepOffDirection(int sx, int sy);
   // How far a kick in direction d could push a neighbouring opponent at (cx, cy): 0 at the edge.

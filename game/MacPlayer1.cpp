@@ -9,15 +9,12 @@ std::shared_ptr<MacPlayer1> MacPlayer1::Make(GameField* field) {
 }
 
 void MacPlayer1::Thinking() {
-  GameField& field = *theGameField;
-  const int sx = field.indexToX(SelfPosition), sy = field.IndexToY(SelfPosition);
-  const int cx = field.indexToX(CounterPosition), cy = field.IndexToY(CounterPosition);
-  const int d = field.PositionCheck(SelfPosition, CounterPosition);
+  const Position p = ReadPosition();
   if (SelfPosition == CounterPosition) {
-    field.GameOperate(StepOffDirection(sx, sy));
-  } else if (d == -1) {
-    field.GameOperate(StraightApproach(sx - cx, sy - cy));
+    theGameField->GameOperate(StepOffDirection(p.sx, p.sy));
+  } else if (p.d == -1) {
+    theGameField->GameOperate(StraightApproach(p.sx - p.cx, p.sy - p.cy));
   } else {
-    field.GameOperate(d);
+    theGameField->GameOperate(p.d);
   }
 }

@@ -9,25 +9,24 @@ std::shared_ptr<MacPlayer2> MacPlayer2::Make(GameField* field) {
 }
 
 void MacPlayer2::Create() {
-  static constexpr int kTable[6][6] = {
-      {0, 0, 0, 0, 0, 0}, {1, 1, 1, 1, 0, 0}, {0, 1, 1, 1, 0, 0},
-      {1, 1, 1, 0, 0, 0}, {0, 1, 1, 1, 0, 0}, {1, 1, 1, 1, 0, 0},
-  };
-  for (int row = 0; row < 6; ++row)
-    for (int col = 0; col < 6; ++col) ThinkingTable[row][col] = kTable[row][col];
+  ThinkingTable = {{
+      {0, 0, 0, 0, 0, 0},
+      {1, 1, 1, 1, 0, 0},
+      {0, 1, 1, 1, 0, 0},
+      {1, 1, 1, 0, 0, 0},
+      {0, 1, 1, 1, 0, 0},
+      {1, 1, 1, 1, 0, 0},
+  }};
 }
 
 void MacPlayer2::Thinking() {
-  GameField& field = *theGameField;
-  const int sx = field.indexToX(SelfPosition), sy = field.IndexToY(SelfPosition);
-  const int cx = field.indexToX(CounterPosition), cy = field.IndexToY(CounterPosition);
-  const int d = field.PositionCheck(SelfPosition, CounterPosition);
+  const Position p = ReadPosition();
   if (SelfPosition == CounterPosition) {
-    field.GameOperate(StepOffDirection(sx, sy));
-  } else if (d == -1) {
-    field.GameOperate(StraightApproach(sx - cx, sy - cy));
+    theGameField->GameOperate(StepOffDirection(p.sx, p.sy));
+  } else if (p.d == -1) {
+    theGameField->GameOperate(StraightApproach(p.sx - p.cx, p.sy - p.cy));
   } else {
-    const int v = ThinkingTable[TableRow(SelfRemain - 1)][RoomBehind(d, cx, cy)];
-    field.GameOperate(v == 1 ? -1 : d);
+    const int v = ThinkingTable[TableRow(SelfRemain - 1)][RoomBehind(p.d, p.cx, p.cy)];
+    theGameField->GameOperate(v == 1 ? -1 : p.d);
   }
 }

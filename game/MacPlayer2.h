@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <memory>
 
 #include "game/MacPlayer.h"
@@ -16,5 +17,5 @@ class MacPlayer2 : public MacPlayer {
   void Thinking() override;
 
   // [actions left after this one][room behind the opponent]: 1 kick, 0 step on.
-  int ThinkingTable[6][6] = {};
+  std::array<std::array<int, 6>, 6> ThinkingTable{};
 };

@@ -15,25 +15,24 @@ std::shared_ptr<MacPlayer3> MacPlayer3::Make(GameField* field) {
 }
 
 void MacPlayer3::Create() {
-  static constexpr int kTable[6][6] = {
-      {0, 0, 0, 0, 0, 0}, {1, 3, 3, 3, 2, 2}, {0, 1, 1, 1, 0, 0},
-      {1, 1, 3, 2, 2, 2}, {0, 1, 1, 1, 0, 0}, {1, 3, 3, 3, 2, 0},
-  };
-  for (int row = 0; row < 6; ++row)
-    for (int col = 0; col < 6; ++col) ThinkingTable[row][col] = kTable[row][col];
+  ThinkingTable = {{
+      {0, 0, 0, 0, 0, 0},
+      {1, 3, 3, 3, 2, 2},
+      {0, 1, 1, 1, 0, 0},
+      {1, 1, 3, 2, 2, 2},
+      {0, 1, 1, 1, 0, 0},
+      {1, 3, 3, 3, 2, 0},
+  }};
 }
 
 void MacPlayer3::Thinking() {
-  GameField& field = *theGameField;
-  const int sx = field.indexToX(SelfPosition), sy = field.IndexToY(SelfPosition);
-  const int cx = field.indexToX(CounterPosition), cy = field.IndexToY(CounterPosition);
-  const int d = field.PositionCheck(SelfPosition, CounterPosition);
+  const Position p = ReadPosition();
   if (SelfPosition == CounterPosition) {
-    field.GameOperate(StepOffDirection(sx, sy));
-  } else if (d == -1) {
-    Approach(sx, sy, cx, cy);
+    theGameField->GameOperate(StepOffDirection(p.sx, p.sy));
+  } else if (p.d == -1) {
+    Approach(p);
   } else {
-    NextTo(d, cx, cy);
+    NextTo(p);
   }
 }
 
@@ -70,8 +69,9 @@ bool StaysOnBoard(int direction, int sx, int sy) {
 
 }  // namespace
 
-void MacPlayer3::Approach(int sx, int sy, int cx, int cy) {
-  const int dx = sx - cx, dy = sy - cy;
+void MacPlayer3::Approach(const Position& p) {
+  const int sx = p.sx, sy = p.sy;
+  const int dx = sx - p.cx, dy = sy - p.cy;
   const int dist = std::abs(dx) + std::abs(dy);
 
   int c[4] = {0, 0, 0, 0};
@@ -84,7 +84,7 @@ void MacPlayer3::Approach(int sx, int sy, int cx, int cy) {
   } else {
     c[0] = dx > 0 ? 3 : 1;
     c[1] = dy > 0 ? 0 : 2;
-    if (VerticalFirst(dx, dy, cx, cy)) std::swap(c[0], c[1]);
+    if (VerticalFirst(dx, dy, p.cx, p.cy)) std::swap(c[0], c[1]);
   }
 
   int m = c[0];
@@ -103,17 +103,18 @@ void MacPlayer3::Approach(int sx, int sy, int cx, int cy) {
   theGameField->GameOperate(m);
 }
 
-void MacPlayer3::NextTo(int d, int cx, int cy) {
+void MacPlayer3::NextTo(const Position& p) {
   GameField& field = *theGameField;
+  const int d = p.d;
   const int counterPoints = 24 - field.RefPointRemain();
   if (counterPoints <= 2 * ((SelfRemain + 1) / 2)) {
     field.GameOperate(d);
     return;
   }
 
-  const int room = RoomBehind(d, cx, cy);
+  const int room = RoomBehind(d, p.cx, p.cy);
   const bool verticalKick = d == 0 || d == 2;
-  const int side = verticalKick ? 3 - std::abs(cx - 3) : 3 - std::abs(cy - 3);
+  const int side = verticalKick ? 3 - std::abs(p.cx - 3) : 3 - std::abs(p.cy - 3);
 
   const int v = ThinkingTable[TableRow(SelfRemain - 1)][room];
   if (v == 1) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <memory>
 
 #include "game/MacPlayer.h"
@@ -18,9 +19,9 @@ class MacPlayer3 : public MacPlayer {
 
   // [actions left after this one][distance of the opponent from an edge]: 1 kick, 3 kick unless
   // the second look-up favours stepping on, 0 and 2 step on.
-  int ThinkingTable[6][6] = {};
+  std::array<std::array<int, 6>, 6> ThinkingTable{};
 
  private:
-  void Approach(int sx, int sy, int cx, int cy);
-  void NextTo(int d, int cx, int cy);
+  void Approach(const Position& p);
+  void NextTo(const Position& p);
 };

@@ -9,7 +9,6 @@
 #include "game/GameField.h"
 #include "game/GamePlayer.h"
 #include "game/GamePointDisplay.h"
-#include "platform/Beep.h"
 #include "tests/support/TestSupport.h"
 
 // The board with its state open to the tests; MakePicture counts the rebuilds of the back buffer.
@@ -172,14 +171,6 @@ class TestOwner {
  private:
   TestField& field_;
   std::deque<std::function<void()>> queue_;
-};
-
-// Counts the alert beeps while it lives (games_test.cpp reads count; BeepCounter does the same).
-class BeepCount {
- public:
-  BeepCount() { SetBeepHook([this] { ++count; }); }
-  ~BeepCount() { SetBeepHook({}); }
-  int count = 0;
 };
 
 // A board set up as the main window sets it up: sized, with its point bar, Create called.

@@ -154,6 +154,25 @@ TEST(BoardInput, WithoutQuickKickTheOpponentsCellPopsTheMenu) {
   }
 }
 
+// A menu that returns its choice at once answers while the click and RequestMenu are still on the
+// stack; the last action of the turn then passes it with input closed.
+TEST(BoardInput, AMenuAnsweredAtOnceActsWithinTheClick) {
+  for (int code : {0, 1}) {
+    PersonGame g(1, 10, 11, false);
+    g.field.PopMenu = [&g, code] {
+      g.owner.log.push_back("PopMenu");
+      g.field.MenuAction(code);
+    };
+    g.Click(11);
+    EXPECT_EQ(g.owner.log, (Log{"PopMenu", "OperationDisable",
+                                code == 0 ? "Sound Step" : "Sound Kick",
+                                code == 0 ? "ThrowDice 0" : "ThrowDice 1"}));
+    EXPECT_FALSE(g.field.RefOperationAvail());
+    EXPECT_EQ(g.field.GamePoint, code == 0 ? 2 : 1);
+    EXPECT_EQ(g.beeps.Count(), 0);
+  }
+}
+
 TEST(BoardInput, ALateMenuAnswerIsDroppedAndInputStaysOpen) {
   for (int code : {0, 1}) {
     PersonGame g(3, 10, 11, false);

@@ -105,6 +105,8 @@ const OperateCase kOperateCases[] = {
     {"step on from 11 ends at 13", 0, 23, 24, -1, 11, 1, 24, 24, 0, 13, "Step", 0},
     {"kick from 11 ends at 12", 0, 10, 17, -1, 11, -1, 10, 24, -1, 12, "Kick", 0},
     {"kick from 10 goes on at 11", 0, 10, 17, -1, 10, -1, 10, 24, -1, 11, "Kick", -1},
+    {"step on from 10 ends at 12", 0, 23, 24, -1, 10, 1, 24, 24, 0, 12, "Step", 0},
+    {"side 1 step on from -10 ends at -12", 1, 24, 25, -1, -10, 3, 24, 24, 1, -12, "Step", 1},
     {"side 1 kick from -11 ends", 1, 10, 17, -1, -11, -1, 3, 17, -1, -12, "Kick", 1},
     {"side 1 step on from -11 ends", 1, 24, 25, -1, -11, 3, 24, 24, 1, -13, "Step", 1},
     {"side 1 kick from -10 goes on", 1, 10, 17, -1, -10, -1, 3, 17, -1, -11, "Kick", -1},

@@ -34,6 +34,22 @@ inline std::string CaseName(const char* what, size_t index) {
 
 inline int Cell(int x, int y) { return y * 7 + x; }
 
+// Own and opponent cells as (column, row).
+struct Position {
+  int sx, sy, cx, cy;
+};
+
+// Self and a neighbouring opponent in direction d with `room` cells behind the opponent, on the
+// lines through the centre.
+inline Position NeighbourWithRoom(int d, int room) {
+  switch (d) {
+    case 0: return {3, room + 1, 3, room};
+    case 1: return {5 - room, 3, 6 - room, 3};
+    case 2: return {3, 5 - room, 3, 6 - room};
+    default: return {room + 1, 3, room, 3};
+  }
+}
+
 inline std::string Op(int operation) { return "op " + std::to_string(operation); }
 
 // Asks a computer player for one action and lets its pause pass: what it sends after the pause.

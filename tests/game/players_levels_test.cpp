@@ -13,21 +13,6 @@ using namespace players_test;
 
 namespace {
 
-struct Position {
-  int sx, sy, cx, cy;
-};
-
-// Places self and a neighbouring opponent in direction d so that the opponent has `room` cells
-// behind it, on the line through the centre.
-Position NeighbourWithRoom(int d, int room) {
-  switch (d) {
-    case 0: return {3, room + 1, 3, room};
-    case 1: return {5 - room, 3, 6 - room, 3};
-    case 2: return {3, 5 - room, 3, 6 - room};
-    default: return {room + 1, 3, room, 3};
-  }
-}
-
 class WeakAndNormal : public ::testing::Test {
  protected:
   RecordingField field;

@@ -13,10 +13,6 @@ using namespace players_test;
 
 namespace {
 
-struct Position {
-  int sx, sy, cx, cy;
-};
-
 class StrongLevel : public ::testing::Test {
  protected:
   RecordingField field;
@@ -31,15 +27,6 @@ class StrongLevel : public ::testing::Test {
     return calls;
   }
 };
-
-Position NeighbourWithRoom(int d, int room) {
-  switch (d) {
-    case 0: return {3, room + 1, 3, room};
-    case 1: return {5 - room, 3, 6 - room, 3};
-    case 2: return {3, 5 - room, 3, 6 - room};
-    default: return {room + 1, 3, room, 3};
-  }
-}
 
 // On the lines through the centre the opponent is 3 from the edges across the kick, so an entry 3
 // never finds the step-on of the second look-up: 1 and 3 kick, 0 and 2 step on.
@@ -70,6 +57,7 @@ TEST_F(StrongLevel, SecondLookUp) {
       {"room 3, side 3: kicks", 2, {2, 3, 3, 3}, -1},
       {"below, room 2, side 3 > room - 2: kicks", 4, {3, 3, 3, 4}, -1},
       {"below, room 2, side 0, row 1 column 0 is 1: steps on", 4, {0, 3, 0, 4}, 2},
+      {"below, room 2, side 0, six actions, row 3 column 0 is 1: steps on", 6, {0, 3, 0, 4}, 2},
       {"right, room 3, side 1, row 3 column 1 is 1: steps on", 6, {2, 1, 3, 1}, 1},
       {"right, room 3, side 2 > room - 2: kicks", 6, {2, 2, 3, 2}, -1},
       {"room 3, side 0, but fewer than 3 actions: kicks", 2, {2, 0, 3, 0}, -1},
@@ -149,10 +137,18 @@ INSTANTIATE_TEST_SUITE_P(
         ApproachCase{"top-left quadrant", 2, {2, 0, 1, 1}, {}, 2},
         ApproachCase{"top-right quadrant", 2, {4, 0, 5, 1}, {}, 2},
         ApproachCase{"bottom-left quadrant", 2, {2, 6, 1, 5}, {}, 0},
+        // The same places met from the other sides: each needs both signs, so horizontal first.
+        ApproachCase{"top-left quadrant, horizontal", 2, {0, 0, 1, 1}, {}, 1},
+        ApproachCase{"top-right quadrant, horizontal", 2, {6, 0, 5, 1}, {}, 3},
+        ApproachCase{"bottom-left quadrant, horizontal", 2, {0, 6, 1, 5}, {}, 1},
+        ApproachCase{"left edge nearest, dx < 0", 2, {0, 4, 1, 3}, {}, 1},
+        ApproachCase{"right edge nearest, dx > 0", 2, {6, 4, 5, 3}, {}, 3},
         ApproachCase{"centre opponent, coin vertical", 3, {2, 1, 3, 3}, {0.4}, 2},
         ApproachCase{"centre opponent, coin horizontal at 0.5", 3, {2, 1, 3, 3}, {0.5}, 1},
         // Longer vertical distance; keeping away takes c1 when both opposite steps leave the board.
         ApproachCase{"vertical first, keep away into c1", 6, {0, 0, 2, 5}, {0.5}, 1},
+        // c3 (up) would leave the board: keeping away takes c2, back left.
+        ApproachCase{"keep away into c2", 5, {2, 0, 6, 2}, {0.5}, 3},
         // Shared row: side step toward the nearer of top and bottom, opposite when keeping away.
         ApproachCase{"row, reachable", 4, {0, 3, 4, 3}, {}, 1},
         ApproachCase{"row, keep away", 3, {0, 3, 4, 3}, {0.5}, 2},
