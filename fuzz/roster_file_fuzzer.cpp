@@ -27,7 +27,7 @@ void Build(const GamePlayerEntryFile& file, Players& humans, Records& records) {
   humans.push_back(std::make_shared<GamePlayerEntryObject>(0));
   if (file.HasMainName) humans[0]->SetName(file.MainName);
   for (const auto& p : file.Players) {
-    Check(p.ID > 0 && p.Level >= 1 && p.Level <= 3);
+    Check(p.ID > 0 && p.ID <= file.LastID && p.Level >= 1 && p.Level <= 3);
     auto player = std::make_shared<GamePlayerEntryObject>(p.ID);
     player->SetName(GamePlayerEntryFile::CleanName(p.Name));
     player->SetLevel(p.Level);

@@ -73,7 +73,6 @@ GamePlayerEntryFile GamePlayerEntryFile::Read(const std::string& text) {
     const std::vector<std::string> f = Fields(line);
     if (f[0] == "0") {
       if (FieldAt(f, 1) == "1") file.EntryEnable = true;
-      file.HasLastID = true;
       file.LastID = std::max(NumberAt(f, 2), 0);
     } else if (f[0] == "1") {
       const int id = NumberAt(f, 1);
@@ -91,6 +90,9 @@ GamePlayerEntryFile GamePlayerEntryFile::Read(const std::string& text) {
                               Count(NumberAt(f, 5)), Count(NumberAt(f, 6))});
     }
   }
+  // A header that lags behind its players would let "新規" hand out an ID a player already has,
+  // and the two would share their records.
+  for (const PlayerLine& p : file.Players) file.LastID = std::max(file.LastID, p.ID);
   return file;
 }
 

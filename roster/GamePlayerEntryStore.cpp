@@ -19,22 +19,21 @@ void GamePlayerEntryStore::MacRestore() {
 
 void GamePlayerEntryStore::MacSave() {
   if (IsUnreadable) {
-    const FolderItemPtr file = MacFileMake(false);
-    const FolderItemPtr folder = file ? file->Parent() : nullptr;
-    if (file && folder) {
-      const std::string base = file->Name() + ".unreadable";
-      for (int n = 1; n <= kMaxSetAsideNames && IsUnreadable; ++n) {
-        const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
-        if (folder->Child(name)->Exists()) continue;
-        if (file->MoveTo(*folder, name)) {
-          IsUnreadable = false;
-          ItsSetAsideName = name;
-        }
-      }
-    }
-    // The file that is not ours stays where it was, untouched, when it could not be moved.
-    if (IsUnreadable && file && file->Exists()) return;
+    if (!SetAside()) return;
     IsUnreadable = false;
   }
   ApplPreferences::MacSave();
+}
+
+bool GamePlayerEntryStore::SetAside() {
+  const FolderItemPtr file = MacFileMake(false);
+  if (!file || !file->Exists()) return true;
+  const FolderItemPtr folder = file->Parent();
+  if (!folder) return false;
+  const std::string base = file->Name() + ".unreadable";
+  for (int n = 1; n <= kMaxSetAsideNames; ++n) {
+    const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    if (!folder->Child(name)->Exists()) return file->MoveTo(*folder, name);
+  }
+  return false;
 }

@@ -11,13 +11,13 @@ class GamePlayerEntryStore : public ApplPreferences {
  public:
   GamePlayerEntryStore(const std::string& fileName, const std::string& creator);
 
-  // The name the unreadable file was moved to in the last save; empty when none was moved.
-  std::string RefSetAsideName() const { return ItsSetAsideName; }
-
  protected:
   void MacRestore() override;
   void MacSave() override;
 
   bool IsUnreadable = false;
-  std::string ItsSetAsideName;
+
+ private:
+  // True when the file is out of the way: moved aside, or no longer there.
+  bool SetAside();
 };

@@ -349,36 +349,32 @@ void GamePlayerEntryWindow::EntryLevelPopup_Change(PopupMenu& popup) {
 }
 
 void GamePlayerEntryWindow::EntryUpButton_Action(PushButton&) {
-  Listbox& box = PlayerEntryBox();
-  const int r = box.ListIndex();
-  if (r <= 1 || r >= static_cast<int>(ItsHumanPlayerArrey.size())) return;
-  std::swap(ItsHumanPlayerArrey[r], ItsHumanPlayerArrey[r - 1]);
-  for (int c = 0; c < 2; ++c) {
-    const std::string cell = box.Cell(r, c);
-    box.SetCell(r, c, box.Cell(r - 1, c));
-    box.SetCell(r - 1, c, cell);
-  }
-  box.SetListIndex(r - 1);
+  const int r = PlayerEntryBox().ListIndex();
+  if (r > 1) MoveEntry(r, r - 1);
 }
 
 void GamePlayerEntryWindow::EntryDnButton_Action(PushButton&) {
+  const int r = PlayerEntryBox().ListIndex();
+  if (r > 0 && r < PlayerEntryBox().ListCount() - 1) MoveEntry(r, r + 1);
+}
+
+// Exchanges the players of rows r and to in the array and in the list, then selects row to.
+void GamePlayerEntryWindow::MoveEntry(int r, int to) {
+  if (std::max(r, to) >= static_cast<int>(ItsHumanPlayerArrey.size())) return;
+  std::swap(ItsHumanPlayerArrey[r], ItsHumanPlayerArrey[to]);
   Listbox& box = PlayerEntryBox();
-  const int r = box.ListIndex();
-  if (r <= 0 || r >= box.ListCount() - 1 || r + 1 >= static_cast<int>(ItsHumanPlayerArrey.size()))
-    return;
-  std::swap(ItsHumanPlayerArrey[r], ItsHumanPlayerArrey[r + 1]);
   for (int c = 0; c < 2; ++c) {
     const std::string cell = box.Cell(r, c);
-    box.SetCell(r, c, box.Cell(r + 1, c));
-    box.SetCell(r + 1, c, cell);
+    box.SetCell(r, c, box.Cell(to, c));
+    box.SetCell(to, c, cell);
   }
-  box.SetListIndex(r + 1);
+  box.SetListIndex(to);
 }
 
 void GamePlayerEntryWindow::NewEntryButton_Action(PushButton&) {
   // IDs are never reused; once the last one is spent no further player can be registered.
   if (ItsLastID == INT_MAX) return;
-  ItsLastID = std::max(ItsLastID, 0) + 1;
+  ++ItsLastID;
   ItsHumanPlayerArrey.push_back(std::make_shared<GamePlayerEntryObject>(ItsLastID));
   Listbox& box = PlayerEntryBox();
   box.AddRow(std::to_string(ItsLastID));
@@ -454,7 +450,7 @@ void GamePlayerEntryWindow::SetupData(const std::string& fileName, const std::st
   if (!ItsApplPreferences->DefaultData(GamePlayerEntryFile::DefaultText)) {
     const GamePlayerEntryFile file = GamePlayerEntryFile::Read(ItsApplPreferences->GetData());
     if (file.EntryEnable) IsEntryEnable = true;
-    if (file.HasLastID) ItsLastID = file.LastID;
+    ItsLastID = file.LastID;
     if (file.HasMainName) ItsHumanPlayerArrey[0]->SetName(file.MainName);
     for (const GamePlayerEntryFile::PlayerLine& line : file.Players) {
       auto player = std::make_shared<GamePlayerEntryObject>(line.ID);

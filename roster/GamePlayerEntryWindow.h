@@ -145,4 +145,5 @@ class GamePlayerEntryWindow : public Window {
   // The current pairing's record, nullptr while games are not recorded or it has none yet.
   std::shared_ptr<GamePlayerEntryRecord> CurrentRecord();
   void DisarmRecordDeletion();
+  void MoveEntry(int r, int to);
 };

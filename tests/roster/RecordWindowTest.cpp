@@ -47,10 +47,37 @@ TEST_F(RecordWindowTest, IsBuiltHiddenWithItsSixLabels) {
   EXPECT_EQ(window_->Frame(), Window::FloatingFrame);
   EXPECT_EQ(window_->Width(), 273);
   EXPECT_EQ(window_->Height(), 35);
-  EXPECT_EQ(Texts(), (std::array<std::string, 5>{"先手", "後手", "-", "-", "-"}));
-  EXPECT_EQ(window_->StaticText1().Text(), "対");
-  EXPECT_EQ(window_->RecordDraw().Left(), 101);
-  EXPECT_EQ(window_->RecordWin1().TextSize(), 9);
+  EXPECT_TRUE(window_->HasBackColor());
+  EXPECT_EQ(window_->BackColor(), Color(0xFF, 0xCC, 0x66));
+  struct Place {
+    const char* name;
+    int left, top, width, height, size;
+    const char* text;
+    Color color;
+  };
+  const Color black(0, 0, 0);
+  const Place places[] = {
+      {"PlayerName0", 0, 0, 125, 20, 12, "先手", black},
+      {"PlayerName1", 148, 0, 125, 20, 12, "後手", black},
+      {"RecordWin0", 0, 20, 100, 12, 9, "-", black},
+      {"RecordDraw", 101, 20, 71, 12, 9, "-", black},
+      {"RecordWin1", 173, 20, 100, 12, 9, "-", black},
+      {"StaticText1", 126, 0, 21, 20, 12, "対", Color(0x33, 0x33, 0x33)},
+  };
+  ASSERT_EQ(window_->ControlCount(), 6);
+  for (int i = 0; i < 6; ++i) {
+    const Place& p = places[i];
+    auto* label = dynamic_cast<Label*>(window_->ControlAt(i));
+    ASSERT_TRUE(label) << p.name;
+    EXPECT_EQ(label->Name, p.name);
+    EXPECT_EQ((std::array{label->Left(), label->Top(), label->Width(), label->Height()}),
+              (std::array{p.left, p.top, p.width, p.height}))
+        << p.name;
+    EXPECT_EQ(label->TextSize(), p.size) << p.name;
+    EXPECT_EQ(label->Text(), p.text) << p.name;
+    EXPECT_EQ(label->TextColor(), p.color) << p.name;
+    EXPECT_EQ(label->Alignment(), TextAlign::Center) << p.name;
+  }
   window_->UpdateData();  // no facade yet: nothing changes
   EXPECT_EQ(window_->PlayerName0().Text(), "先手");
 }

@@ -127,6 +127,13 @@ TEST_F(RosterAppTest, PlayersAndRecordsSurviveRestartsHoweverTheProgramEnds) {
   EXPECT_EQ(GamesOfPairing(), 2);
 }
 
+TEST_F(RosterAppTest, AQuitSavesTheRosterAlsoWhenItsWindowWasNeverShown) {
+  Start();
+  EXPECT_FALSE(Roster().Visible());
+  Stop();
+  EXPECT_EQ(RosterFile(), "000\t0\t0\r1\t0\t権兵衛\t0\r");
+}
+
 TEST_F(RosterAppTest, RecordWindowShowsThePairingAndKeepsItsPlace) {
   FolderItemPtr file = PreferencesFolder()->Child(kRosterFile);
   ASSERT_TRUE(file->WriteAll("000\t1\t1\r1\t0\t権兵衛\t0\r1\t1\t太郎\t1\r2\t1\t-3\t0\t3\t1\t2\r"));

@@ -53,13 +53,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "000\t1\t3\r1\t-1\tX\t1\r1\t2\tA\t1\r1\t2\tB\t3\r", true, 3,
                  {kMain, {2, "A", 1}, {2, "B", 3}}, {}},
         LoadCase{"missing and non-numeric fields read 0 or empty",
-                 "000\tx\tabc\r1\t4\r2\t1\r9\t1\r1 2 3\r", false, 0, {kMain, {4, "", 3}},
+                 "000\tx\tabc\r1\t4\r2\t1\r9\t1\r1 2 3\r", false, 4, {kMain, {4, "", 3}},
                  {{1, 0, 0, 0, 0, 0}}},
         LoadCase{"last line without CR", "000\t1\t1\r1\t1\t花子\t1", true, 1,
                  {kMain, {1, "花子", 1}}, {}},
         LoadCase{"repeated pairings merge into the first",
                  "000\t0\t2\r2\t1\t2\t0\t1\t0\t0\r2\t2\t1\t0\t0\t1\t0\r2\t1\t2\t0\t2\t3\t4\r", false,
                  2, {kMain}, {{1, 2, 0, 3, 3, 4}, {2, 1, 0, 0, 1, 0}}},
+        LoadCase{"a last ID behind the players is raised to the largest ID",
+                 "000\t1\t2\r1\t9\tA\t1\r1\t4\tB\t1\r0\t1\t3\r", true, 9,
+                 {kMain, {9, "A", 1}, {4, "B", 1}}, {}},
         LoadCase{"LF line ends", "000\t1\t2\n1\t0\t源\t0\n1\t1\tA\t1\n2\t0\t1\t0\t1\t2\t3\n", true, 2,
                  {{0, "源", 0}, {1, "A", 1}}, {{0, 1, 0, 1, 2, 3}}},
         LoadCase{"CR LF line ends",
@@ -68,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"damaged values are brought into range",
                  "000\t1\t-5\r1\t1\tA\t0\r1\t2\tB\t9\r1\t3\tC\t-2\r"
                  "2\t1\t2\t5000\t-4\t99999999999\t7\r2\t1\t2\t-1\t1\t1\t1\r",
-                 true, 0, {kMain, {1, "A", 3}, {2, "B", 3}, {3, "C", 3}},
+                 true, 3, {kMain, {1, "A", 3}, {2, "B", 3}, {3, "C", 3}},
                  {{1, 2, 999, 0, INT_MAX, 7}, {1, 2, 0, 1, 1, 1}}}));
 
 TEST(GamePlayerEntryFile, ReadNumberTakesTheLeadingDecimalNumberSaturated) {

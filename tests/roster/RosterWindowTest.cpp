@@ -20,16 +20,17 @@ TEST_F(RosterTest, BuildsTheSixteenControlsHiddenAtTheirPlaces) {
   struct Place {
     const char* name;
     int left, top, width, height;
+    const char* caption;  // of a button or check box
   };
   const Place places[] = {
-      {"Rectangle2", 210, 120, 280, 41},      {"DelRecordButton", 360, 130, 55, 20},
-      {"DelAllRecordButton", 428, 130, 55, 20}, {"Rectangle1", 199, 10, 221, 100},
-      {"EntryDnButton", 258, 80, 25, 20},     {"EntryUpButton", 220, 80, 25, 20},
-      {"NewEntryButton", 310, 80, 40, 20},    {"DelEntryButton", 363, 80, 40, 20},
-      {"UpdateNameButton", 372, 20, 38, 20},  {"EntryLevelPopup", 215, 50, 50, 20},
-      {"EntryNameField", 215, 19, 150, 22},   {"CloseButton", 430, 15, 60, 20},
-      {"EntryEnableCheck", 430, 45, 50, 20},  {"PlayerEntryBox", 10, 10, 190, 140},
-      {"AllowDeleteCheck", 430, 75, 60, 20},  {"GameRecordBox", 10, 160, 480, 150},
+      {"Rectangle2", 210, 120, 280, 41, ""},        {"DelRecordButton", 360, 130, 55, 20, "削除"},
+      {"DelAllRecordButton", 428, 130, 55, 20, "全削除"}, {"Rectangle1", 199, 10, 221, 100, ""},
+      {"EntryDnButton", 258, 80, 25, 20, "↓"},       {"EntryUpButton", 220, 80, 25, 20, "↑"},
+      {"NewEntryButton", 310, 80, 40, 20, "新規"},   {"DelEntryButton", 363, 80, 40, 20, "削除"},
+      {"UpdateNameButton", 372, 20, 38, 20, "変更"}, {"EntryLevelPopup", 215, 50, 50, 20, ""},
+      {"EntryNameField", 215, 19, 150, 22, ""},      {"CloseButton", 430, 15, 60, 20, "閉じる"},
+      {"EntryEnableCheck", 430, 45, 50, 20, "有効"}, {"PlayerEntryBox", 10, 10, 190, 140, ""},
+      {"AllowDeleteCheck", 430, 75, 60, 20, "削除可"}, {"GameRecordBox", 10, 160, 480, 150, ""},
   };
   ASSERT_EQ(w->ControlCount(), 16);
   for (int i = 0; i < 16; ++i) {
@@ -40,21 +41,43 @@ TEST_F(RosterTest, BuildsTheSixteenControlsHiddenAtTheirPlaces) {
               (std::array{p.left, p.top, p.width, p.height}))
         << p.name;
     EXPECT_EQ(c->Enabled(), i != 1 && i != 2) << p.name;
+    if (auto* b = dynamic_cast<PushButton*>(c)) {
+      EXPECT_EQ(b->Caption(), p.caption) << p.name;
+    }
+    if (auto* k = dynamic_cast<CheckBox*>(c)) {
+      EXPECT_EQ(k->Caption(), p.caption) << p.name;
+    }
+    if (auto* t = dynamic_cast<TextControl*>(c)) {
+      EXPECT_EQ(t->TextSize(), 12) << p.name;
+      EXPECT_EQ(t->Bold(), i == 4 || i == 5) << p.name;
+    }
   }
-  EXPECT_EQ(w->DelRecordButton().Caption(), "削除");
-  EXPECT_EQ(w->DelEntryButton().Caption(), "削除");
-  EXPECT_TRUE(w->EntryUpButton().Bold());
-  EXPECT_EQ(w->EntryLevelPopup().ListCount(), 3);
-  EXPECT_EQ(w->EntryLevelPopup().Text(), "常");
+  PopupMenu& level = w->EntryLevelPopup();
+  EXPECT_EQ(level.ListCount(), 3);
+  EXPECT_EQ((std::array{level.List(0), level.List(1), level.List(2)}),
+            (std::array<std::string, 3>{"常", "出", "欠"}));
+  EXPECT_EQ(level.Text(), "常");
   EXPECT_EQ(w->PlayerEntryBox().ColumnCount(), 2);
+  EXPECT_EQ(w->PlayerEntryBox().ColumnWidths(), "150");
+  EXPECT_FALSE(w->PlayerEntryBox().HasHeading());
   Listbox& table = w->GameRecordBox();
   EXPECT_EQ(table.ColumnCount(), 7);
+  EXPECT_EQ(table.ColumnWidths(), "40,155,80,40,55,55");
   EXPECT_TRUE(table.HasHeading());
-  EXPECT_EQ(table.Heading(6), "引分");
-  EXPECT_EQ(table.ColumnAlignment(3), TextAlign::Center);
-  EXPECT_EQ(table.ColumnAlignmentOffset(0), -3);
-  EXPECT_EQ(table.ColumnAlignmentOffset(1), 3);
+  const char* const headings[] = {"No.", "対戦相手", "ゲーム", "手番", "勝", "負", "引分"};
+  const TextAlign right = TextAlign::Right;
+  const TextAlign left = table.ColumnAlignment(1);  // the default
+  const TextAlign aligns[] = {right, left, left, TextAlign::Center, right, right, right};
+  const int offsets[] = {-3, 3, 3, 0, -3, -3, -3};
+  for (int c = 0; c < 7; ++c) {
+    EXPECT_EQ(table.Heading(c), headings[c]);
+    EXPECT_EQ(table.ColumnAlignment(c), aligns[c]) << c;
+    EXPECT_EQ(table.ColumnAlignmentOffset(c), offsets[c]) << c;
+  }
+  EXPECT_NE(left, right);
+  EXPECT_NE(left, TextAlign::Center);
   EXPECT_FALSE(w->AllowDeleteCheck().Value());
+  EXPECT_FALSE(w->EntryEnableCheck().Value());
 }
 
 TEST_F(RosterTest, SelectionStatesOfTheEditingControls) {
@@ -107,6 +130,16 @@ TEST_F(RosterTest, NewPlayersTakeFreshIDsAndStartAbsent) {
   ASSERT_TRUE(Press(w->NewEntryButton()));
   EXPECT_EQ(w->ItsHumanPlayerArrey.back()->RefID(), 3);
   EXPECT_EQ(ListRows(), ArrayRows());
+}
+
+TEST_F(RosterTest, NewNeverTakesTheIDOfALoadedPlayer) {
+  // The header's last ID lags behind player 5, who has a record against the main player.
+  WriteFile("000\t1\t4\r1\t5\tA\t1\r2\t5\t0\t0\t2\t0\t0\r");
+  Open();
+  ASSERT_TRUE(Press(w->NewEntryButton()));
+  EXPECT_EQ(w->ItsHumanPlayerArrey.back()->RefID(), 6);
+  // The newcomer starts without A's record.
+  EXPECT_TRUE(TableRows().empty());
 }
 
 TEST_F(RosterTest, TheLastIDCannotOverflow) {
@@ -346,10 +379,6 @@ TEST_F(RosterTest, ARecordedGameShowsInTheTableAtOnce) {
   w->GameEnd(1);
   EXPECT_EQ(TableRows(), (Table{{"1", "並Mac", "", "先＿", "0", "1", "0"}}));
 }
-
-}  // namespace
-
-namespace {
 
 // The roster window is closed on the way out while the main window may still report to it.
 TEST_F(RosterTest, TheRosterAnswersAfterItsWindowHasClosed) {
