@@ -188,7 +188,8 @@ void MenuItem::SyncAction() {
   }
   if (QAction* a = impl_->action.get()) {
     a->setSeparator(IsSeparator());
-    a->setText(text);
+    // A separator with a text shows that text as a section title in some styles.
+    a->setText(IsSeparator() ? QString() : text);
     a->setEnabled(enabled_);
     a->setCheckable(checked_);
     a->setChecked(checked_);

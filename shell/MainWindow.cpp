@@ -94,17 +94,19 @@ void MainWindow::_CreateControls0() {
     holder->RequestMenu = [this](PlayerHolder& sender) { ThePlayerHolder_RequestMenu(sender); };
   }
 
-  auto quit = std::make_shared<PictureButton>();
-  AddControl(quit, "QuitButton");
-  quit->SetBackdrop(QuitButtonPictN());
-  quit->SetBounds(5, 5, 30, 30);
+  // The backdrop goes on before the other properties.
+  auto addButton = [this](const std::string& name, PicturePtr backdrop, int left) {
+    auto button = std::make_shared<PictureButton>();
+    AddControl(button, name);
+    button->SetBackdrop(std::move(backdrop));
+    button->SetBounds(left, 5, 30, 30);
+    return button;
+  };
+  auto quit = addButton("QuitButton", QuitButtonPictN(), 5);
   quit->SetUp = [this](PictureButton& sender) { QuitButton_SetUp(sender); };
   quit->Action = [this](PictureButton& sender) { QuitButton_Action(sender); };
 
-  auto start = std::make_shared<PictureButton>();
-  AddControl(start, "StartButton");
-  start->SetBackdrop(StartButtonPictN());
-  start->SetBounds(298, 5, 30, 30);
+  auto start = addButton("StartButton", StartButtonPictN(), 298);
   start->Action = [this](PictureButton& sender) { StartButton_Action(sender); };
   start->SetUp = [this](PictureButton& sender) { StartButton_SetUp(sender); };
 
@@ -213,9 +215,7 @@ void MainWindow::ThePlayerHolder_RequestMenu(PlayerHolder& holder) {
 }
 
 void MainWindow::QuitButton_SetUp(PictureButton& button) {
-  button.SetPictureOnPushed(QuitButtonPictR());
-  button.SetPictureOnDisabled(QuitButtonPictD());
-  button.SetCursor(ButtonCursor());
+  SetUpButton(button, QuitButtonPictR(), QuitButtonPictD());
 }
 
 void MainWindow::QuitButton_Action(PictureButton&) {
@@ -225,8 +225,12 @@ void MainWindow::QuitButton_Action(PictureButton&) {
 void MainWindow::StartButton_Action(PictureButton&) { GameStart(); }
 
 void MainWindow::StartButton_SetUp(PictureButton& button) {
-  button.SetPictureOnPushed(StartButtonPictR());
-  button.SetPictureOnDisabled(StartButtonPictD());
+  SetUpButton(button, StartButtonPictR(), StartButtonPictD());
+}
+
+void MainWindow::SetUpButton(PictureButton& button, PicturePtr pushed, PicturePtr disabled) {
+  button.SetPictureOnPushed(std::move(pushed));
+  button.SetPictureOnDisabled(std::move(disabled));
   button.SetCursor(ButtonCursor());
 }
 

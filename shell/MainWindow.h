@@ -155,6 +155,7 @@ class MainWindow : public Window {
   class NonVisualMember;
 
   MenuItemPtr Item(const std::string& name, int index = -1);
+  void SetUpButton(PictureButton& button, PicturePtr pushed, PicturePtr disabled);
   void PlaceRecordWindowFromSettings();
   void Play(const SoundPtr& sound);
 

@@ -74,13 +74,19 @@ void SetRecordWindowOpen(ApplPreferences& prefs, bool open) {
   prefs.SetPartData(open ? "1" : "0", kRecordOpenPos);
 }
 
-double RecordLeftOffset(ApplPreferences& prefs) {
-  return Val(prefs.GetPartData(kRecordLeftPos, 4)) - kOffsetBias;
+namespace {
+
+// Only 0000..9999 is ever written; a damaged field ("9e99") must not place the window beyond
+// any coordinate.
+double StoredOffset(ApplPreferences& prefs, int pos) {
+  return std::clamp(Val(prefs.GetPartData(pos, 4)), 0.0, 9999.0) - kOffsetBias;
 }
 
-double RecordTopOffset(ApplPreferences& prefs) {
-  return Val(prefs.GetPartData(kRecordTopPos, 4)) - kOffsetBias;
-}
+}  // namespace
+
+double RecordLeftOffset(ApplPreferences& prefs) { return StoredOffset(prefs, kRecordLeftPos); }
+
+double RecordTopOffset(ApplPreferences& prefs) { return StoredOffset(prefs, kRecordTopPos); }
 
 std::string FormatOffset(int offset) {
   long long stored = static_cast<long long>(offset) + kOffsetBias;

@@ -45,7 +45,8 @@ void SetSoundLevel(ApplPreferences& prefs, const std::string& letter);
 bool RecordWindowOpen(ApplPreferences& prefs);
 void SetRecordWindowOpen(ApplPreferences& prefs, bool open);
 
-// The record window's stored offset from the main window; text that is no number reads as -5000.
+// The record window's stored offset from the main window, -5000..4999; text that is no number
+// reads as -5000.
 double RecordLeftOffset(ApplPreferences& prefs);
 double RecordTopOffset(ApplPreferences& prefs);
 void SetRecordOffsets(ApplPreferences& prefs, int left, int top);

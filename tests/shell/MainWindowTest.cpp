@@ -58,10 +58,13 @@ TEST_F(MainWindowTest, LayoutAndControlsInCreationOrder) {
   EXPECT_EQ(W().TheGameField().Left(), 333 - W().TheGameField().Left() - 253);
   EXPECT_EQ(&W().ThePlayerHolder(1), W().ControlAt(4));
 
-  for (PeriodicTimer* t : {&W().StartingWait(), &W().EndingWait(), &W().DiceHeltz(),
-                           &W().GameHeltz()}) {
+  const std::vector<std::pair<PeriodicTimer*, int>> timers = {
+      {&W().StartingWait(), 100}, {&W().EndingWait(), 100}, {&W().DiceHeltz(), 20},
+      {&W().GameHeltz(), 30}};
+  for (const auto& [t, designPeriod] : timers) {
     EXPECT_EQ(t->RefStatus(), 0);
     EXPECT_EQ(t->Mode(), 0);
+    EXPECT_EQ(t->Period(), designPeriod);
   }
   // A second call of the accessor finds the open window.
   const int windows = WindowCount();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <gtest/gtest.h>
 
 #include "platform/AppleMenuItem.h"
@@ -99,6 +100,17 @@ TEST(MenuBarTest, OneInstanceWithQuitAndAboutItemClasses) {
   EXPECT_TRUE(std::dynamic_pointer_cast<QuitMenuItem>(Menu()->FindItem("FileQuit")));
   EXPECT_TRUE(std::dynamic_pointer_cast<AppleMenuItem>(Menu()->FindItem("AppleAbout")));
   EXPECT_FALSE(Menu()->FindItem("UntitledMenu11"));
+}
+
+// A separator that carried its "-" into the toolkit would show it as a section title.
+TEST(MenuBarTest, SeparatorsShowAsBareLines) {
+  for (const char* name : {"UntitledMenu10", "UntitledMenu8", "UntitledMenu6", "UntitledMenu5",
+                           "UntitledMenu4", "UntitledMenu3", "UntitledMenu2"}) {
+    MenuItemPtr item = Menu()->FindItem(name);
+    ASSERT_TRUE(item) << name;
+    EXPECT_TRUE(item->QtAction()->isSeparator()) << name;
+    EXPECT_TRUE(item->QtAction()->text().isEmpty()) << name;
+  }
 }
 
 }  // namespace

@@ -81,6 +81,15 @@ TEST_F(RecordWindowTest, OffsetsBeyondFourDigitsAreClampedNotShifted) {
   }
 }
 
+// The writers only ever store 0000..9999; a damaged file may hold any four characters.
+TEST_F(RecordWindowTest, DamagedOffsetsReadWithinTheStoredRange) {
+  Start("030311" "9e99" "-9e9");
+  ASSERT_TRUE(W().ItsPlayerRecordWindow);
+  EXPECT_TRUE(Rec().Visible());
+  EXPECT_EQ(DX(), 4999);
+  EXPECT_EQ(DY(), -5000);
+}
+
 TEST_F(RecordWindowTest, HiddenWhileInactiveAndNothingStoredWhileHidden) {
   Start();
   Keyboard::SetOverrideForTesting(1);

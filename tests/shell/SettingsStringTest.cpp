@@ -51,6 +51,8 @@ TEST(SettingsStringReaders, OddBytesReadAsTheirNeutralValues) {
       {"", false, 0, 0, -1, -1, true, -5000, -5000},
       {"1", true, 0, 0, -1, -1, true, -5000, -5000},
       {"004", false, 0, 4, -1, -1, true, -5000, -5000},
+      {"030311" "9e99" "-9e9", false, 3, 0, 1, 2, true, 4999, -5000},
+      {"030311" "&H1F" "1e3x", false, 3, 0, 1, 2, true, -4969, -4000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("data \"" + c.data + "\"");
