@@ -65,6 +65,7 @@ struct Canvas::Impl {
   bool pressed = false;
   bool tracking = false;  // the press's MouseDown asked for drag and up
   bool inside = false;
+  bool passedOn = false;  // the press handler left the press to the window
 
   void Show() {
     if (widget) widget->update();
@@ -161,11 +162,18 @@ void Canvas::DeliverMouseDown(int x, int y, bool contextual) {
   auto alive = impl_->alive;
   bool wasContextual = g_contextualClick;
   g_contextualClick = contextual;
+  impl_->passedOn = false;
   bool wantsRest = Event_MouseDown(x, y);
   g_contextualClick = wasContextual;
   if (!*alive) return;
+  if (impl_->passedOn && impl_->pressed) {
+    impl_->pressed = false;
+    --g_pressesHeld;
+  }
   impl_->tracking = impl_->pressed && wantsRest;
 }
+
+void Canvas::PassPressOn() { impl_->passedOn = true; }
 
 void Canvas::DeliverMouseMove(int x, int y) {
   if (!impl_->pressed) {
@@ -234,7 +242,13 @@ void CanvasWidget::mousePressEvent(QMouseEvent* e) {
   pressButton_ = e->button();
   bool contextual = e->button() == Qt::RightButton || e->modifiers().testFlag(Qt::ControlModifier);
   QPoint p = e->position().toPoint();
+  QPointer<CanvasWidget> self(this);
   canvas_->DeliverMouseDown(p.x(), p.y(), contextual);
+  if (self && canvas_ && canvas_->impl_->passedOn) {
+    // Ignored, the toolkit hands the press to the parent widget: the window's content.
+    pressButton_ = Qt::NoButton;
+    e->ignore();
+  }
 }
 
 void CanvasWidget::mouseMoveEvent(QMouseEvent* e) {

@@ -43,7 +43,12 @@ class Canvas : public Control {
   virtual void Event_Paint(::Graphics& g) {
     if (Paint) Paint(g);
   }
-  virtual bool Event_MouseDown(int x, int y) { return MouseDown ? MouseDown(x, y) : false; }
+  // A press that neither the owner nor a subclass takes goes on to the window.
+  virtual bool Event_MouseDown(int x, int y) {
+    if (MouseDown) return MouseDown(x, y);
+    PassPressOn();
+    return false;
+  }
   virtual void Event_MouseDrag(int x, int y) {
     if (MouseDrag) MouseDrag(x, y);
   }
@@ -75,6 +80,9 @@ class Canvas : public Control {
 
  protected:
   void BoundsChanged() override;
+
+ protected:
+  void PassPressOn();
 
  private:
   struct Impl;

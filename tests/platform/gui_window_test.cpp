@@ -3,6 +3,8 @@
 #include <csignal>
 #include <filesystem>
 #include <QMouseEvent>
+
+#include "platform/Canvas.h"
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -201,6 +203,44 @@ TEST_F(GuiTest, KeyDownAndMouseDownReachTheWindow) {
   QCoreApplication::sendEvent(w->ContentWidget(), &press);
   EXPECT_EQ(mx, 12);
   EXPECT_EQ(my, 34);
+}
+
+TEST_F(GuiTest, APressNoCanvasTakesGoesOnToTheWindow) {
+  auto w = std::make_shared<Window>();
+  w->SetSize(200, 80);
+  auto plain = std::make_shared<Canvas>();
+  plain->SetBounds(10, 20, 30, 30);
+  auto taking = std::make_shared<Canvas>();
+  taking->SetBounds(100, 20, 30, 30);
+  int taken = 0;
+  taking->MouseDown = [&](int, int) {
+    ++taken;
+    return false;
+  };
+  w->AddControl(plain, "plain");
+  w->AddControl(taking, "taking");
+  w->Construct();
+  std::vector<std::pair<int, int>> windowPresses;
+  w->MouseDown = [&](int x, int y) {
+    windowPresses.emplace_back(x, y);
+    return false;
+  };
+  auto press = [](QWidget* target) {
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 6), QPointF(5, 6), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &e);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 6), QPointF(5, 6), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &up);
+  };
+  press(taking->Widget());
+  EXPECT_EQ(taken, 1);
+  EXPECT_TRUE(windowPresses.empty()) << "a canvas whose handler answers keeps the press";
+  press(plain->Widget());
+  ASSERT_EQ(windowPresses.size(), 1u);
+  EXPECT_EQ(windowPresses[0], std::make_pair(15, 26)) << "in the window's coordinates";
+  press(plain->Widget());
+  EXPECT_EQ(windowPresses.size(), 2u) << "the passed-on press left the canvas free for the next";
 }
 
 TEST_F(GuiTest, SizeTitleAndPositionAreThoseOfTheContentArea) {

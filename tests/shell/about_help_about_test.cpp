@@ -58,7 +58,7 @@ TEST_F(AboutTest, AnyKeyClosesTheBoxAndIsReportedAsNotHandled) {
   EXPECT_TRUE(w->IsClosed());
 }
 
-TEST_F(AboutTest, AClickOnTheBoxOrOnItsTextsClosesItAndIsReportedAsNotHandled) {
+TEST_F(AboutTest, AClickAnywhereInTheBoxClosesItAndIsReportedAsNotHandled) {
   struct Target {
     const char* what;
     std::function<QWidget*(class AboutWindow&)> widget;
@@ -67,6 +67,8 @@ TEST_F(AboutTest, AClickOnTheBoxOrOnItsTextsClosesItAndIsReportedAsNotHandled) {
       {"empty area", [](class AboutWindow& w) { return w.ContentWidget(); }},
       {"AppName", [](class AboutWindow& w) { return w.AppName().Widget(); }},
       {"AppCopy", [](class AboutWindow& w) { return w.AppCopy().Widget(); }},
+      {"AppIcon", [](class AboutWindow& w) { return w.AppIcon().Widget(); }},
+      {"badge", [](class AboutWindow& w) { return w.TheTargetSystemDisplay().Widget(); }},
   };
   for (const Target& t : targets) {
     auto w = AboutWindow();
