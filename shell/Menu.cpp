@@ -108,10 +108,14 @@ void Menu::Untitled4() {
 }
 
 std::shared_ptr<class Menu> Menu() {
-  static std::shared_ptr<class Menu> instance;
-  if (!instance) {
-    instance = std::make_shared<class Menu>();
-    instance->Constructor();
+  // Held by the application and the windows that show it, not here: a bar that outlived the
+  // toolkit could not free its menus.
+  static std::weak_ptr<class Menu> instance;
+  std::shared_ptr<class Menu> bar = instance.lock();
+  if (!bar) {
+    bar = std::make_shared<class Menu>();
+    bar->Constructor();
+    instance = bar;
   }
-  return instance;
+  return bar;
 }

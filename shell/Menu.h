@@ -17,4 +17,5 @@ class Menu : public MenuBar {
 };
 
 // The one menu bar, built at the first call; the application and the main window both show it.
+// Those who show it keep it: once none does, the next call builds a fresh one.
 std::shared_ptr<Menu> Menu();

@@ -13,22 +13,10 @@
 #include "game/GamePointDisplay.h"
 #include "game/HumanPlayer.h"
 #include "game/PlayerHolder.h"
-#include "platform/Random.h"
 #include "tests/game/board_fixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-// Rnd from a seeded engine, so that a failing game can be replayed from its seed.
-class SeededRandom : public RandomSource {
- public:
-  explicit SeededRandom(unsigned seed) : engine_(seed) { SetRandomSource(this); }
-  ~SeededRandom() override { SetRandomSource(nullptr); }
-  double Next() override { return std::uniform_real_distribution<double>(0.0, 1.0)(engine_); }
-
- private:
-  std::mt19937 engine_;
-};
 
 void Click(Canvas& c, int x, int y, bool contextual = false) {
   c.DeliverMouseDown(x, y, contextual);

@@ -3,61 +3,24 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <cstdint>
 
-#include "foundation/ApplPreferences.h"
-#include "game/GameField.h"
 #include "game/PlayerHolder.h"
 #include "platform/FolderItem.h"
 #include "platform/Keyboard.h"
 #include "platform/Label.h"
-#include "platform/Random.h"
 #include "roster/GamePlayerRecordWindow.h"
-#include "shell/Appl.h"
 #include "shell/MainWindow.h"
-#include "shell/Startup.h"
 #include "tests/roster/RosterFixture.h"
+#include "tests/support/AppFixture.h"
 
 namespace {
 
-class SeededRandom : public RandomSource {
- public:
-  explicit SeededRandom(std::uint64_t seed) : state_(seed) { SetRandomSource(this); }
-  ~SeededRandom() override { SetRandomSource(nullptr); }
-  double Next() override {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<double>(state_ >> 11) / 9007199254740992.0;
-  }
-
- private:
-  std::uint64_t state_;
-};
-
-class RosterAppTest : public ::testing::Test {
+class RosterAppTest : public AppTest {
  protected:
-  ~RosterAppTest() override { Stop(); }
+  RosterAppTest() : AppTest(77) {}
 
-  void Start() {
-    _InitFileTypes();
-    app_ = _NewAppInstance();
-    _ApplicationAddMenuHandlers();
-    app_->RaiseOpen();
-    _MakeDefaultView();
-    main_ = MainWindow();
-    ASSERT_TRUE(main_);
-  }
-  // Quits as the quit item does.
-  void Stop() {
-    if (app_) app_->Quit();
-    main_.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    app_.reset();
-  }
-
-  class MainWindow& W() { return *main_; }
   GamePlayerEntryInterface& Entry() { return W().TheGamePlayerEntry(); }
   GamePlayerEntryWindow& Roster() { return *Entry().ItsGamePlayerEntryWindow; }
-  std::string Settings() { return SettingsStore()->GetData(); }
   std::optional<std::string> RosterFile() {
     return PreferencesFolder()->Child(kRosterFile)->ReadAll();
   }
@@ -77,16 +40,9 @@ class RosterAppTest : public ::testing::Test {
     W().ThePlayerHolder(1).SetPlayer(2);
     W().GameStart();
     ASSERT_TRUE(Entry().IsGameBusy());
-    ASSERT_TRUE(time_.RunUntil([this] { return !Entry().IsGameBusy(); }, 3'000'000));
+    ASSERT_TRUE(RunUntil([this] { return !Entry().IsGameBusy(); }, 3'000'000));
   }
   int GamesOfPairing() { return Entry().CurrentPlayerWin(0) + Entry().CurrentPlayerWin(1); }
-
-  TempDir config_{true};
-  FakeTime time_;
-  SoundRecorder sounds_;
-  SeededRandom random_{77};
-  std::unique_ptr<Appl> app_;
-  std::shared_ptr<class MainWindow> main_;
 };
 
 TEST_F(RosterAppTest, PlayersAndRecordsSurviveRestartsHoweverTheProgramEnds) {

@@ -1,6 +1,6 @@
 #include <QTimer>
 
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/AppFixture.h"
 
 #include "foundation/PictureButton.h"
 #include "platform/MenuBar.h"
@@ -10,7 +10,7 @@
 
 namespace {
 
-using ApplTest = ShellTest;
+using ApplTest = AppTest;
 
 TEST_F(ApplTest, HelpShowsOneWindowHoweverOftenItIsAskedFor) {
   Start();
@@ -57,6 +57,15 @@ TEST_F(ApplTest, QuitButtonQuits) {
   W().QuitButton().DeliverMouseUp(15, 15);
   EXPECT_TRUE(app_->CloseRaised());
   EXPECT_EQ(SettingsFile(), "0003031050305030");
+}
+
+// The bar's menus are toolkit objects: a bar kept past the application would outlive the toolkit.
+TEST_F(ApplTest, TheMenuBarGoesWithTheApplication) {
+  Start();
+  std::weak_ptr<MenuBar> bar = app_->MenuBar();
+  ASSERT_EQ(bar.lock(), Menu());
+  Stop();
+  EXPECT_TRUE(bar.expired());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/AppFixture.h"
 
 #include <array>
 #include <string>
@@ -18,7 +18,7 @@
 
 namespace {
 
-using GameFlowTest = ShellTest;
+using GameFlowTest = AppTest;
 
 TEST_F(GameFlowTest, StartPauseDoesNothingThenSoundsThenThrows) {
   Start(kPersonsBoth);
@@ -203,7 +203,7 @@ struct ClickOnTheOther {
 
 void PrintTo(const ClickOnTheOther& c, std::ostream* os) { *os << c.what; }
 
-class StepOrKickTest : public ShellTest, public ::testing::WithParamInterface<ClickOnTheOther> {
+class StepOrKickTest : public AppTest, public ::testing::WithParamInterface<ClickOnTheOther> {
  protected:
   void ClickCell(int cell, bool contextual = false) {
     GameField& field = W().TheGameField();

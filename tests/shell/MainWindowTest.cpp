@@ -1,7 +1,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/AppFixture.h"
 
 #include "foundation/ApplPreferences.h"
 #include "foundation/Assets.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-using MainWindowTest = ShellTest;
+using MainWindowTest = AppTest;
 
 TEST_F(MainWindowTest, LayoutAndControlsInCreationOrder) {
   Start();

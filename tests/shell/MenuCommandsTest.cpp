@@ -1,6 +1,6 @@
 #include <string>
 
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/AppFixture.h"
 
 #include "foundation/Assets.h"
 #include "foundation/SoundPlayer.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-using MenuCommandsTest = ShellTest;
+using MenuCommandsTest = AppTest;
 
 TEST_F(MenuCommandsTest, EnablingBeforeDuringAndAfterAGame) {
   Start(kPersonsBoth);

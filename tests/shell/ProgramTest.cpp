@@ -33,7 +33,8 @@ bool CatchesTerm(pid_t pid) {
 }
 
 // Runs the real program offscreen with its preferences under configHome until it is up, then ends
-// it as the session would end; returns its exit status, or nullopt when it never came up.
+// it as the session would end; returns its exit status, or nullopt when it never came up. The child
+// keeps this environment, sanitizer options included, so a leak at its exit fails the run.
 std::optional<int> RunProgramOnce(const std::filesystem::path& configHome) {
   const pid_t pid = ::fork();
   if (pid == 0) {

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/AppFixture.h"
 
 #include "platform/Keyboard.h"
 #include "roster/GamePlayerRecordWindow.h"
@@ -8,7 +8,7 @@
 
 namespace {
 
-class RecordWindowTest : public ShellTest {
+class RecordWindowTest : public AppTest {
  protected:
   GamePlayerRecordWindow& Rec() { return *W().ItsPlayerRecordWindow; }
   int DX() { return Rec().Left() - W().Left(); }

@@ -47,6 +47,15 @@ double ScriptedRandom::Next() {
   return v;
 }
 
+SeededRandom::SeededRandom(std::uint64_t seed) : state_(seed) { SetRandomSource(this); }
+SeededRandom::~SeededRandom() { SetRandomSource(nullptr); }
+
+double SeededRandom::Next() {
+  // A 64-bit linear congruential step; its top 53 bits make the fraction.
+  state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
+  return static_cast<double>(state_ >> 11) / 9007199254740992.0;
+}
+
 BeepCounter::BeepCounter() { SetBeepHook([this] { ++count_; }); }
 BeepCounter::~BeepCounter() { SetBeepHook({}); }
 

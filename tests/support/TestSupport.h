@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -63,6 +64,21 @@ class ScriptedRandom : public RandomSource {
  private:
   std::deque<double> values_;
   std::size_t drawn_ = 0;
+};
+
+// Draws from a fixed-seed generator, so that a game played with it replays alike from its seed.
+// It is installed for as long as it lives.
+class SeededRandom : public RandomSource {
+ public:
+  explicit SeededRandom(std::uint64_t seed);
+  ~SeededRandom() override;
+  SeededRandom(const SeededRandom&) = delete;
+  SeededRandom& operator=(const SeededRandom&) = delete;
+
+  double Next() override;
+
+ private:
+  std::uint64_t state_;
 };
 
 // Counts beeps instead of sounding them.

@@ -7,30 +7,16 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Random.h"
 #include "shell/Appl.h"
 #include "shell/MainWindow.h"
 #include "tests/support/TestSupport.h"
 
-// A fixed-seed stand-in for the system's random source, so whole games replay alike.
-class SeededRandom : public RandomSource {
- public:
-  explicit SeededRandom(std::uint64_t seed) : state_(seed) { SetRandomSource(this); }
-  ~SeededRandom() override { SetRandomSource(nullptr); }
-  double Next() override {
-    state_ = state_ * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<double>(state_ >> 11) / 9007199254740992.0;
-  }
-
- private:
-  std::uint64_t state_;
-};
-
 // The program as its start-up leaves it: preferences folder in a temporary folder, timers on the
-// fake clock, sounds recorded instead of played.
-class ShellTest : public ::testing::Test {
+// fake clock, sounds recorded instead of played, dice from a seeded source.
+class AppTest : public ::testing::Test {
  protected:
-  ~ShellTest() override;
+  explicit AppTest(std::uint64_t seed = 20240601) : random_(seed) {}
+  ~AppTest() override;
   void TearDown() override { Stop(); }
 
   // Writes the settings file (header "00", type and creator of ours) with data, unless nullopt,
@@ -54,7 +40,7 @@ class ShellTest : public ::testing::Test {
   TempDir config_{true};
   FakeTime time_;
   SoundRecorder sounds_;
-  SeededRandom random_{20240601};
+  SeededRandom random_;
   std::unique_ptr<Appl> app_;
   std::shared_ptr<class MainWindow> main_;
 };

@@ -1,4 +1,4 @@
-#include "tests/shell/ShellFixture.h"
+#include "tests/support/AppFixture.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -9,9 +9,9 @@
 #include "platform/Keyboard.h"
 #include "shell/Startup.h"
 
-ShellTest::~ShellTest() { Stop(); }
+AppTest::~AppTest() { Stop(); }
 
-void ShellTest::Start(const std::optional<std::string>& stored) {
+void AppTest::Start(const std::optional<std::string>& stored) {
   if (stored) {
     FolderItemPtr file = PreferencesFolder()->Child("RuvakiSendoruの設定");
     ASSERT_TRUE(file->WriteAll("00" + *stored));
@@ -27,7 +27,7 @@ void ShellTest::Start(const std::optional<std::string>& stored) {
   ASSERT_TRUE(main_);
 }
 
-void ShellTest::Stop() {
+void AppTest::Stop() {
   Keyboard::SetOverrideForTesting(-1);
   if (app_) app_->Quit();
   main_.reset();
@@ -35,16 +35,16 @@ void ShellTest::Stop() {
   app_.reset();
 }
 
-std::optional<std::string> ShellTest::SettingsFile() const {
+std::optional<std::string> AppTest::SettingsFile() const {
   return PreferencesFolder()->Child("RuvakiSendoruの設定")->ReadAll();
 }
 
-std::string ShellTest::Settings() const {
+std::string AppTest::Settings() const {
   ApplPreferences* prefs = SettingsStore();
   return prefs ? prefs->GetData() : std::string("<no store>");
 }
 
-int ShellTest::PlaysOf(const std::string& soundName) const {
+int AppTest::PlaysOf(const std::string& soundName) const {
   int n = 0;
   for (const auto& play : sounds_.Plays()) {
     if (play.path.ends_with("/" + soundName + ".wav")) ++n;
@@ -52,6 +52,6 @@ int ShellTest::PlaysOf(const std::string& soundName) const {
   return n;
 }
 
-bool ShellTest::RunGameToEnd(int maxMs) {
+bool AppTest::RunGameToEnd(int maxMs) {
   return RunUntil([this] { return !W().TheGameField().IsGameAvail(); }, maxMs);
 }
