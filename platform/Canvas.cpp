@@ -237,6 +237,9 @@ void CanvasWidget::DropLostPress(Qt::MouseButtons held) {
 }
 
 void CanvasWidget::mousePressEvent(QMouseEvent* e) {
+  // A second press of the button thought held means its release went elsewhere (a pop-up closed
+  // by Escape, with no move in between).
+  if (e->button() == pressButton_) DropLostPress(Qt::NoButton);
   DropLostPress(e->buttons());
   if (!canvas_ || pressButton_ != Qt::NoButton) return;
   pressButton_ = e->button();

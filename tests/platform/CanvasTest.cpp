@@ -147,6 +147,17 @@ TEST(CanvasMouse, ReleaseTakenByAPopupEndsThePressWithoutUp) {
   EXPECT_EQ(c.log, (Log{"down 3,3", "move 5,5", "down 6,6", "up 6,6"}));
 }
 
+TEST(CanvasMouse, ANewPressAfterAPopupTookTheReleaseIsNotLost) {
+  LoggingCanvas c;
+  QWidget* w = c.Widget();
+  Send(w, QEvent::MouseButtonPress, {3, 3}, Qt::LeftButton);
+  // The pop-up closed with Escape and the mouse never moved: the next thing is a new press.
+  Send(w, QEvent::MouseButtonPress, {3, 3}, Qt::LeftButton);
+  Send(w, QEvent::MouseButtonRelease, {3, 3}, Qt::LeftButton);
+  EXPECT_EQ(c.log, (Log{"down 3,3", "down 3,3", "up 3,3"}));
+  EXPECT_FALSE(SystemMouseDown());
+}
+
 TEST(CanvasMouse, HandlerMayDeleteTheCanvasDuringItsOwnEvent) {
   auto* c = new Canvas;
   c->SetBounds(0, 0, 10, 10);
