@@ -42,53 +42,46 @@ ShadowFiler::ShadowFiler(FolderItemPtr target) { ShadowFiler::Constructor(std::m
 
 void ShadowFiler::Constructor(FolderItemPtr target) {
   IsShadowAvail = false;
+  IsFsspAvail = false;
   ItsShadowFile = nullptr;
-  if (!target || target->Directory()) {
-    ItsBaseFile = nullptr;
-    ItsStatus = 0;
-  } else {
-    ItsBaseFile = target;
-    const FolderItemPtr temporary = TemporaryItemsFolderFor(*target);
-    if (!temporary) {
-      ItsStatus = -2;
-    } else {
-      std::string base = target->Name();
-      while (LenB(base) > kBaseNameBytes) {
-        RemoveLastCharacter(base);
-        Thread::Yield();
-      }
-      // Up to 900,001 names may be tried: each candidate is built in place, and only the one
-      // chosen becomes a shared item.
-      const std::filesystem::path folder = temporary->Path();
-      std::string name = base + "000000";
-      const std::size_t digits = base.size();
-      bool taken = true;
-      for (int n = 1; n <= kLastCounter; ++n) {
-        name.replace(digits, std::string::npos, Format(n, "000000"));
-        const FolderItem candidate(folder / name);
-        Thread::Yield();
-        taken = ShadowNameTaken(candidate);
-        if (!taken) {
-          ItsShadowFile = std::make_shared<FolderItem>(candidate);
-          break;
-        }
-      }
-      if (taken) {
-        ItsStatus = -3;
-      } else {
-        IsShadowAvail = true;
-        ItsStatus = 1;
-      }
+  ItsBaseFile = nullptr;
+  ItsStatus = 0;
+  if (!target || target->Directory()) return;
+  ItsBaseFile = target;
+  const FolderItemPtr temporary = TemporaryItemsFolderFor(*target);
+  if (!temporary) {
+    ItsStatus = -2;
+    return;
+  }
+  std::string base = target->Name();
+  while (LenB(base) > kBaseNameBytes) {
+    RemoveLastCharacter(base);
+    Thread::Yield();
+  }
+  // Up to 900,001 names may be tried: each candidate is built in place, and only the one chosen
+  // becomes a shared item.
+  const std::filesystem::path folder = temporary->Path();
+  std::string name = base + "000000";
+  const std::size_t digits = base.size();
+  for (int n = 1; n <= kLastCounter; ++n) {
+    name.replace(digits, std::string::npos, Format(n, "000000"));
+    const FolderItem candidate(folder / name);
+    Thread::Yield();
+    if (!ShadowNameTaken(candidate)) {
+      ItsShadowFile = std::make_shared<FolderItem>(candidate);
+      break;
     }
   }
-  if (IsShadowAvail) {
-    TheFSSP1.reset(new (std::nothrow) MemoryBlock{});
-    TheFSSP2.reset(new (std::nothrow) MemoryBlock{});
-    IsFsspAvail = TheFSSP1 && TheFSSP2;
-    if (!IsFsspAvail) ItsStatus = -1;
-  } else {
-    IsFsspAvail = false;
+  if (!ItsShadowFile) {
+    ItsStatus = -3;
+    return;
   }
+  IsShadowAvail = true;
+  ItsStatus = 1;
+  TheFSSP1.reset(new (std::nothrow) MemoryBlock{});
+  TheFSSP2.reset(new (std::nothrow) MemoryBlock{});
+  IsFsspAvail = TheFSSP1 && TheFSSP2;
+  if (!IsFsspAvail) ItsStatus = -1;
 }
 
 std::string ShadowFiler::VersionInfo() { return "2011-11-25,1"; }

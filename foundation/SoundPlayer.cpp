@@ -39,7 +39,7 @@ void SoundPlayer::Beep() {
 }
 
 void SoundPlayer::SetVolume(int level) {
-  if (level >= 0 && level <= 8) {
+  if (level >= 0 && level < kOffLevel) {
     SoundEnable = true;
     SoundVolume = kLevelVolumes[level];
     SoundVolumeIndex = level;
@@ -53,12 +53,12 @@ void SoundPlayer::SetVolume(int level) {
 int SoundPlayer::RefVolume() { return SoundVolumeIndex; }
 
 std::string SoundPlayer::SaveData() {
-  if (SoundVolumeIndex >= 0 && SoundVolumeIndex <= 8) return kLevelCodes[SoundVolumeIndex];
+  if (SoundVolumeIndex >= 0 && SoundVolumeIndex < kOffLevel) return kLevelCodes[SoundVolumeIndex];
   return "0";
 }
 
 void SoundPlayer::RestoreData(const std::string& code) {
-  for (int level = 0; level <= 8; ++level) {
+  for (int level = 0; level < kOffLevel; ++level) {
     if (EqualsIgnoreCase(code, kLevelCodes[level])) {
       SetVolume(level);
       return;

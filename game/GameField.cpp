@@ -1,6 +1,6 @@
 #include "game/GameField.h"
 
-#include <cmath>
+#include <cstdlib>
 
 #include "foundation/Assets.h"
 #include "game/GamePlayer.h"
@@ -186,49 +186,51 @@ void GameField::GameReset() {
 }
 
 void GameField::GameOperate(int operation) {
-  const int s = PlayerIndex;
-  const int o = (s + 1) % 2;
-  bool done = false;
-  // The rules act for the side to move; with none there is nobody to act for.
-  if (s == 0 || s == 1) {
-    if (operation < 0) {
-      const int d = PositionCheck(PositionIndex[s], PositionIndex[o]);
-      if (d != -1) {
-        const int c = MoveCheck(PositionIndex[o], d);
-        if (c >= 0) PositionIndex[o] = c;
-        if (SoundEffect) SoundEffect(KickSnd());
-        GamePoint += s == 0 ? 1 : -1;
-        if (ItsPointDisplay) ItsPointDisplay->SetValue(GamePoint);
-        done = true;
-      }
-    } else {
-      const int c = MoveCheck(PositionIndex[s], operation);
-      if (c != -1) {
-        PositionIndex[s] = c;
-        if (PositionIndex[0] == PositionIndex[1]) {
-          if (SoundEffect) SoundEffect(StepSnd());
-          GamePoint += s == 0 ? 2 : -2;
-          if (ItsPointDisplay) ItsPointDisplay->SetValue(GamePoint);
-          PositionPrior = s;
-        } else {
-          if (SoundEffect) SoundEffect(MoveSnd());
-          PositionPrior = -1;
-        }
-        done = true;
-      }
-    }
-  }
+  const bool done = ApplyOperation(operation);
   MakePicture();
   RefreshPicture();
   if (!done) {
     Beep();
     return;
   }
-  if (std::fabs(static_cast<double>(GamePoint)) > 11.0) {
+  if (std::abs(GamePoint) > 11) {
     GameEnd();
   } else {
     GameStep();
   }
+}
+
+bool GameField::ApplyOperation(int operation) {
+  const int s = PlayerIndex;
+  // The rules act for the side to move; with none there is nobody to act for.
+  if (s != 0 && s != 1) return false;
+  const int o = 1 - s;
+  // The first side scores upwards, the second downwards.
+  auto score = [this, s](int points) {
+    GamePoint += s == 0 ? points : -points;
+    if (ItsPointDisplay) ItsPointDisplay->SetValue(GamePoint);
+  };
+  if (operation < 0) {
+    const int d = PositionCheck(PositionIndex[s], PositionIndex[o]);
+    if (d == -1) return false;
+    const int c = MoveCheck(PositionIndex[o], d);
+    if (c >= 0) PositionIndex[o] = c;
+    if (SoundEffect) SoundEffect(KickSnd());
+    score(1);
+    return true;
+  }
+  const int c = MoveCheck(PositionIndex[s], operation);
+  if (c == -1) return false;
+  PositionIndex[s] = c;
+  if (PositionIndex[0] == PositionIndex[1]) {
+    if (SoundEffect) SoundEffect(StepSnd());
+    score(2);
+    PositionPrior = s;
+  } else {
+    if (SoundEffect) SoundEffect(MoveSnd());
+    PositionPrior = -1;
+  }
+  return true;
 }
 
 void GameField::MouseClick(int x, int y) {
@@ -251,11 +253,10 @@ void GameField::RequestTimer() {
 }
 
 void GameField::RequestMenu() {
-  if (SingleActionMode) {
-    GamePlayer* p = CurrentPlayer();
-    if (p) p->MenuReturn(IsContextualClick() ? 1 : 0);
-  } else {
+  if (!SingleActionMode) {
     if (PopMenu) PopMenu();
+  } else if (GamePlayer* p = CurrentPlayer()) {
+    p->MenuReturn(IsContextualClick() ? 1 : 0);
   }
 }
 

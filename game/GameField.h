@@ -96,4 +96,6 @@ class GameField : public Canvas {
  private:
   // The player of the side to move, or nullptr when no side is to move.
   GamePlayer* CurrentPlayer() const;
+  // Moves or kicks for the side to move (positions, score, sound); false when the rules refuse.
+  bool ApplyOperation(int operation);
 };

@@ -37,16 +37,14 @@ void ApplyAutoEnable(MenuItem& item) {
 void RunPass(MenuItem* extraRoot) {
   if (g_passRunning) return;
   g_passRunning = true;
-  std::vector<std::shared_ptr<MenuItem>> roots;
   if (Application* app = App()) {
-    if (auto bar = app->MenuBar()) roots.push_back(bar);
+    if (auto bar = app->MenuBar()) ApplyAutoEnable(*bar);
   }
   Window* front = FrontWindow();
   std::shared_ptr<Window> keepFront = front ? front->weak_from_this().lock() : nullptr;
   if (front) {
-    if (auto bar = front->MenuBar()) roots.push_back(bar);
+    if (auto bar = front->MenuBar()) ApplyAutoEnable(*bar);
   }
-  for (auto& root : roots) ApplyAutoEnable(*root);
   if (extraRoot) ApplyAutoEnable(*extraRoot);
   if (front) front->Event_EnableMenuItems();
   g_passRunning = false;
@@ -180,7 +178,8 @@ QAction* MenuItem::QtAction() {
 }
 
 void MenuItem::SyncAction() {
-  QString text = QString::fromStdString(LiteralMenuText(text_));
+  const QString label = QString::fromStdString(LiteralMenuText(text_));
+  QString text = label;
   if (int key = MenuShortcutKey(shortcut_)) {
     // QMenu shows what follows a tab as the shortcut column; the key itself is handled by the
     // window, after an enabling pass.
@@ -196,7 +195,7 @@ void MenuItem::SyncAction() {
   }
   if (QMenu* m = impl_->menu.get()) {
     QAction* a = m->menuAction();
-    a->setText(QString::fromStdString(LiteralMenuText(text_)));
+    a->setText(label);
     a->setEnabled(enabled_);
   }
 }

@@ -28,6 +28,11 @@ void Unlist(Window* w) {
   if (it != g_windows.end()) g_windows.erase(it);
 }
 
+void MoveToFront(Window* w) {
+  auto it = std::find(g_windows.begin(), g_windows.end(), w);
+  if (it != g_windows.end()) std::rotate(g_windows.begin(), it, it + 1);
+}
+
 Window* WindowOfTopWidget(const QWidget* top) {
   for (Window* w : g_windows) {
     if (w->Widget() == top) return w;
@@ -189,13 +194,11 @@ class WindowTop : public QWidget {
         e->ignore();
         owner_->Close();
         return true;
-      case QEvent::WindowActivate: {
+      case QEvent::WindowActivate:
         QWidget::event(e);
-        auto it = std::find(g_windows.begin(), g_windows.end(), owner_);
-        if (it != g_windows.end()) std::rotate(g_windows.begin(), it, it + 1);
+        MoveToFront(owner_);
         owner_->Event_Activate();
         return true;
-      }
       case QEvent::WindowDeactivate:
         QWidget::event(e);
         owner_->Event_Deactivate();
@@ -472,10 +475,7 @@ void Window::PlaceForFirstShow() {
   SetTop(area.y() + (area.height() - Height()) / 2);
 }
 
-void Window::RaiseInList() {
-  auto it = std::find(g_windows.begin(), g_windows.end(), this);
-  if (it != g_windows.end()) std::rotate(g_windows.begin(), it, it + 1);
-}
+void Window::RaiseInList() { MoveToFront(this); }
 
 void Window::Show() {
   WindowTop* top = impl_->top;

@@ -176,8 +176,6 @@ CheckBox& GamePlayerEntryWindow::AllowDeleteCheck() {
 }
 Listbox& GamePlayerEntryWindow::GameRecordBox() { return *FindControlAs<Listbox>("GameRecordBox"); }
 
-// --- record table ---
-
 void GamePlayerEntryWindow::DelRecordButton_Action(PushButton&) {
   // The guard is checked here too, not only through the button's enabled state.
   if (!AllowDeleteCheck().Value()) return;
@@ -294,8 +292,6 @@ std::shared_ptr<GamePlayerEntryObject> GamePlayerEntryWindow::EntryOrderToEntry(
   if (k > Last(ItsMacPlayerArrey.size())) return nullptr;
   return ItsMacPlayerArrey[k];
 }
-
-// --- player list editing ---
 
 void GamePlayerEntryWindow::PlayerEntryBox_Change(Listbox& box) {
   const int r = box.ListIndex();
@@ -416,8 +412,6 @@ void GamePlayerEntryWindow::CloseButton_Action(PushButton&) {
   Hide();
 }
 
-// --- window events ---
-
 void GamePlayerEntryWindow::Event_Deactivate() {
   AllowDeleteCheck().SetValue(false);
   PlayerEntryBox().SetListIndex(-1);
@@ -439,8 +433,6 @@ void GamePlayerEntryWindow::Event_Activate() {
   if (IsGameBusy) Hide();
   Window::Event_Activate();
 }
-
-// --- roster-and-records file ---
 
 void GamePlayerEntryWindow::SetupData(const std::string& fileName, const std::string& creator) {
   if (fileName.empty() || creator.size() != 4) return;
@@ -490,8 +482,6 @@ void GamePlayerEntryWindow::SetupControls() {
   }
   box.SetListIndex(-1);
 }
-
-// --- roster store ---
 
 void GamePlayerEntryWindow::Initialize() {
   IsEnvironmentAvail = false;
@@ -573,8 +563,6 @@ std::shared_ptr<GamePlayerEntryObject> GamePlayerEntryWindow::SarchPlayerEntry(i
   return found;
 }
 
-// --- current players and recording ---
-
 int GamePlayerEntryWindow::RefCurrentPlayerIndex(int side) {
   return side == 0 || side == 1 ? CurrentPlayerIndex[side] : 0;
 }
@@ -650,8 +638,6 @@ int GamePlayerEntryWindow::RefCurrentDraw() {
 
 bool GamePlayerEntryWindow::RefCurrentEnable() { return IsCurrentEnable; }
 
-// --- side player menus ---
-
 void GamePlayerEntryWindow::SetupMenus(MenuItemPtr menu0, MenuItemPtr menu1, int type0, int type1) {
   ItsPlayerMenu0 = std::move(menu0);
   ItsPlayerMenu1 = std::move(menu1);
@@ -696,12 +682,10 @@ void GamePlayerEntryWindow::EnableMenus() {
     for (int turn = 0; turn < 2; ++turn) {
       const MenuItemPtr item = parents[turn] ? parents[turn]->Item(i) : nullptr;
       if (!item) continue;
-      if (i == CurrentPlayerIndex[turn]) {
-        item->SetChecked(true);
-      } else {
-        item->SetChecked(false);
-        item->SetEnabled(!IsGameBusy);
-      }
+      const bool current = i == CurrentPlayerIndex[turn];
+      item->SetChecked(current);
+      // A side's current item is never enabled here: it stays checked and disabled.
+      if (!current) item->SetEnabled(!IsGameBusy);
     }
   }
 }

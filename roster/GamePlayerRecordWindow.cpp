@@ -36,14 +36,14 @@ void GamePlayerRecordWindow::Layout() {
 void GamePlayerRecordWindow::CreateControls() { _CreateControls0(); }
 
 void GamePlayerRecordWindow::_CreateControls0() {
-  struct Spec {
+  struct LabelPlace {
     const char* name;
     int left, top, width, height, size;
     const char* text;
     Color color;
   };
   const Color black(0, 0, 0);
-  const Spec labels[] = {
+  const LabelPlace labels[] = {
       {"PlayerName0", 0, 0, 125, 20, 12, "先手", black},
       {"PlayerName1", 148, 0, 125, 20, 12, "後手", black},
       {"RecordWin0", 0, 20, 100, 12, 9, "-", black},
@@ -51,7 +51,7 @@ void GamePlayerRecordWindow::_CreateControls0() {
       {"RecordWin1", 173, 20, 100, 12, 9, "-", black},
       {"StaticText1", 126, 0, 21, 20, 12, "対", Color(0x33, 0x33, 0x33)},
   };
-  for (const Spec& s : labels) {
+  for (const LabelPlace& s : labels) {
     auto label = std::make_shared<Label>();
     AddControl(label, s.name);
     label->SetTextSize(s.size);

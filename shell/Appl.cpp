@@ -38,6 +38,6 @@ ApplPreferences* SettingsStore() {
 
 std::shared_ptr<MenuItem> FileClose() {
   Application* app = App();
-  if (!app || !app->MenuBar()) return nullptr;
-  return app->MenuBar()->FindItem("FileClose");
+  const std::shared_ptr<MenuBar> bar = app ? app->MenuBar() : nullptr;
+  return bar ? bar->FindItem("FileClose") : nullptr;
 }

@@ -466,16 +466,14 @@ void MainWindow::Event_Open() {
 
 bool MainWindow::Event_CancelClose(bool appQuitting) {
   if (appQuitting) return false;
-  if (WindowCount() >= 2) {
-    std::vector<std::shared_ptr<::Window>> others;
-    for (int i = 0; i < WindowCount(); ++i) {
-      ::Window* w = WindowAt(i);
-      if (w && w != this) {
-        if (auto held = w->weak_from_this().lock()) others.push_back(held);
-      }
-    }
-    for (auto& w : others) w->Close();
+  // Collected first: each close takes a window out of the list being walked.
+  std::vector<std::shared_ptr<::Window>> others;
+  for (int i = 0; i < WindowCount(); ++i) {
+    ::Window* w = WindowAt(i);
+    if (w == this || !w) continue;
+    if (auto held = w->weak_from_this().lock()) others.push_back(held);
   }
+  for (auto& w : others) w->Close();
   return false;
 }
 
