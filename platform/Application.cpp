@@ -152,24 +152,11 @@ void Application::SetMenuBar(std::shared_ptr<::MenuBar> bar) {
 }
 
 void Application::AddMenuHandler(const std::string& name, std::function<bool()> handler) {
-  if (!handler) {
-    menuHandlers_.erase(name);
-    return;
-  }
-  menuHandlers_[name] = [h = std::move(handler)](int) { return h(); };
+  menuHandlers_.Bind(name, std::move(handler));
 }
 
 void Application::AddMenuHandler(const std::string& name, std::function<bool(int)> handler) {
-  if (!handler) {
-    menuHandlers_.erase(name);
-    return;
-  }
-  menuHandlers_[name] = std::move(handler);
+  menuHandlers_.Bind(name, std::move(handler));
 }
 
-bool Application::MenuHandler(const std::string& name, int index) {
-  auto it = menuHandlers_.find(name);
-  if (it == menuHandlers_.end()) return false;
-  auto handler = it->second;  // the handler may rebind its own name
-  return handler(index);
-}
+bool Application::MenuHandler(const std::string& name, int index) { return menuHandlers_.Call(name, index); }

@@ -1,9 +1,9 @@
 #pragma once
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "platform/MenuHandlerTable.h"
 #include "platform/MouseCursor.h"
 
 class MenuBar;
@@ -76,7 +76,7 @@ class Application {
   std::unique_ptr<::ResourceFork> resourceFork_;
   bool resourceForkLooked_ = false;
   std::shared_ptr<::MenuBar> menuBar_;
-  std::map<std::string, std::function<bool(int)>> menuHandlers_;
+  MenuHandlerTable menuHandlers_;
   bool openRaised_ = false;
   bool closeRaised_ = false;
   int quitState_ = 0;  // 0 running, 1 closing the windows, 2 quit

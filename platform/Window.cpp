@@ -578,27 +578,14 @@ Control* Window::ControlAt(int i) const {
 }
 
 void Window::AddMenuHandler(const std::string& name, std::function<bool()> handler) {
-  if (!handler) {
-    menuHandlers_.erase(name);
-    return;
-  }
-  menuHandlers_[name] = [h = std::move(handler)](int) { return h(); };
+  menuHandlers_.Bind(name, std::move(handler));
 }
 
 void Window::AddMenuHandler(const std::string& name, std::function<bool(int)> handler) {
-  if (!handler) {
-    menuHandlers_.erase(name);
-    return;
-  }
-  menuHandlers_[name] = std::move(handler);
+  menuHandlers_.Bind(name, std::move(handler));
 }
 
-bool Window::MenuHandler(const std::string& name, int index) {
-  auto it = menuHandlers_.find(name);
-  if (it == menuHandlers_.end()) return false;
-  auto handler = it->second;
-  return handler(index);
-}
+bool Window::MenuHandler(const std::string& name, int index) { return menuHandlers_.Call(name, index); }
 
 int WindowCount() { return static_cast<int>(g_windows.size()); }
 

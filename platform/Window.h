@@ -1,12 +1,12 @@
 #pragma once
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Color.h"
 #include "platform/Control.h"
+#include "platform/MenuHandlerTable.h"
 #include "platform/Picture.h"
 
 class MenuBar;
@@ -146,7 +146,7 @@ class Window : public std::enable_shared_from_this<Window> {
   void RaiseInList();
   std::unique_ptr<Impl> impl_;
   std::vector<std::shared_ptr<Control>> controls_;
-  std::map<std::string, std::function<bool(int)>> menuHandlers_;
+  MenuHandlerTable menuHandlers_;
   std::shared_ptr<::MenuBar> menuBar_;
   std::shared_ptr<Window> keepAlive_;  // the list's hold while open
   PicturePtr backdrop_;

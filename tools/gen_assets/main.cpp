@@ -41,7 +41,6 @@ void saveImage(const QImage &img, const QString &relPath)
     }
 }
 
-// ---------------------------------------------------------------- noise
 
 // Integer hash so textures come out the same on every run and machine.
 double hashNoise(int x, int y, int seed)
@@ -100,7 +99,6 @@ void paintFelt(QImage &img, const QRect &r, const QColor &base, int seed)
         }
 }
 
-// ---------------------------------------------------------------- white-key sprites
 
 const QRgb kKey = 0xFFFFFFFF;        // the colour the game treats as see-through
 const QColor kOffWhite(0xF6, 0xF4, 0xEE); // for white details that must stay visible
@@ -137,7 +135,6 @@ QImage transparentLayer(int w, int h)
     return img;
 }
 
-// ---------------------------------------------------------------- fonts
 
 QString g_jpFamily;
 
@@ -161,7 +158,6 @@ QFont latinFont(int pixelSize, bool bold)
     return f;
 }
 
-// ---------------------------------------------------------------- the oni
 
 struct OniColours {
     QColor skin, dark, light;
@@ -305,7 +301,6 @@ QImage makeCellPict()
     return flattenToKey(layer);
 }
 
-// ---------------------------------------------------------------- board
 
 const QColor kWood(0xD6, 0xAE, 0x74);
 const QColor kGrid(0x5A, 0x38, 0x18);
@@ -344,7 +339,6 @@ QImage makeFieldPict()
     return img;
 }
 
-// ---------------------------------------------------------------- die
 
 QImage makeDicePict()
 {
@@ -416,7 +410,6 @@ QImage makeDiceBackPict()
     return img;
 }
 
-// ---------------------------------------------------------------- point bar
 
 QImage makePointBarPict()
 {
@@ -455,7 +448,6 @@ QImage makePointDispPict()
     return flattenToKey(layer);
 }
 
-// ---------------------------------------------------------------- player selector
 
 QImage makePlayerPict()
 {
@@ -548,7 +540,6 @@ QImage makePlayerDispPict()
     return img;
 }
 
-// ---------------------------------------------------------------- buttons
 
 const QColor kBackBase(0x26, 0x2E, 0x4A);
 const QColor kWellFill(0x1A, 0x20, 0x36);
@@ -596,7 +587,6 @@ QImage makeButton(bool start, ButtonState st)
     return img;
 }
 
-// ---------------------------------------------------------------- winner banners
 
 QImage makeWinnerPict(int side)
 {
@@ -648,7 +638,6 @@ QImage makeWinnerPict(int side)
     return img;
 }
 
-// ---------------------------------------------------------------- backdrop
 
 void paintSeigaiha(QImage &img, const QColor &base, const QColor &line)
 {
@@ -707,7 +696,6 @@ QImage makeBackPict()
     return img;
 }
 
-// ---------------------------------------------------------------- About box pictures
 
 QImage makeIconPict()
 {
@@ -828,7 +816,6 @@ QImage makeTargetSystemPict()
     return img;
 }
 
-// ---------------------------------------------------------------- cursors
 
 struct Cursor {
     int id;
@@ -981,7 +968,6 @@ std::vector<Cursor> makeCursors()
     return cursors;
 }
 
-// ---------------------------------------------------------------- sounds
 
 constexpr int kRate = 22050;
 
