@@ -5,7 +5,6 @@
 
 #include "platform/Label.h"
 #include "roster/GamePlayerEntryInterface.h"
-#include "shell/MainWindow.h"
 
 namespace {
 
@@ -69,14 +68,8 @@ Label& GamePlayerRecordWindow::RecordDraw() { return *FindControlAs<Label>("Reco
 Label& GamePlayerRecordWindow::RecordWin1() { return *FindControlAs<Label>("RecordWin1"); }
 Label& GamePlayerRecordWindow::StaticText1() { return *FindControlAs<Label>("StaticText1"); }
 
-void GamePlayerRecordWindow::Event_Moved() {
-  if (auto main = MainWindow()) main->PlayerRecordWindowSave();
-}
-
 bool GamePlayerRecordWindow::Event_CancelClose(bool quitting) {
-  if (!quitting) {
-    if (auto main = MainWindow()) main->PlayerRecordWindowClosed();
-  }
+  if (!quitting && ClosedByUser) ClosedByUser();
   return false;
 }
 

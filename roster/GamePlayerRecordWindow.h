@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "platform/Window.h"
@@ -8,8 +9,9 @@ class Label;
 
 // The floating record window "対戦成績": the current pairing's two names and, while the roster is
 // switched on, each side's wins with its share of all the pairing's games and the draws. The main
-// window builds it hidden, places, shows and hides it, and asks it to refresh; it tells the main
-// window when the user moves or closes it.
+// window builds it hidden, places, shows and hides it, and asks it to refresh. It reports to whoever
+// opened it by events: Moved after the user moved it, ClosedByUser as the user closes it (never as
+// the application quits); it never cancels its close.
 class GamePlayerRecordWindow : public Window {
  public:
   GamePlayerRecordWindow() = default;
@@ -23,10 +25,11 @@ class GamePlayerRecordWindow : public Window {
   Label& RecordDraw();
   Label& RecordWin1();
   Label& StaticText1();
-  void Event_Moved() override;
   bool Event_CancelClose(bool quitting) override;
   virtual void SetPlayerEntry(GamePlayerEntryInterface* entry);
   virtual void UpdateData();
+
+  std::function<void()> ClosedByUser;
 
  protected:
   GamePlayerEntryInterface* ItsGamePlayerEntry = nullptr;  // not owned: the main window's

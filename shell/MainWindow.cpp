@@ -574,6 +574,14 @@ void MainWindow::PlayerRecordWindowOpen(bool reset) {
   if (!ItsPlayerRecordWindow) {
     auto w = std::make_shared<GamePlayerRecordWindow>();
     w->Construct();
+    // Weak: the record window may outlive this window by a moment while the program quits.
+    std::weak_ptr<class MainWindow> self = std::static_pointer_cast<class MainWindow>(shared_from_this());
+    w->Moved = [self] {
+      if (auto main = self.lock()) main->PlayerRecordWindowSave();
+    };
+    w->ClosedByUser = [self] {
+      if (auto main = self.lock()) main->PlayerRecordWindowClosed();
+    };
     ItsPlayerRecordWindow = w;
     w->SetPlayerEntry(&TheGamePlayerEntry());
   }
