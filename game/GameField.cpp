@@ -78,6 +78,10 @@ void GameField::MakePicture() {
   if (IsGameStarting) {
     g.TextSize = 12;
     g.Bold = true;
+    // Kanji at 12 px bold are blots without anti-aliasing; the names are measured and drawn with
+    // the smooth renderer, the rest of the board keeps the old one.
+    const bool oldRenderer = g.UseOldRenderer;
+    g.UseOldRenderer = false;
     auto width = [&g](const std::string& s) { return g.StringWidth(s); };
     const std::string text0 = "←" + FitBannerName(ItsPlayerName[0], 0, width);
     const std::string text1 = FitBannerName(ItsPlayerName[1], 1, width) + "→";
@@ -88,6 +92,7 @@ void GameField::MakePicture() {
     g.ForeColor = RGB(0, 0, 0);
     g.DrawString(text0, 40, 24);
     g.DrawString(text1, 214 - static_cast<int>(g.StringWidth(text1)), 240);
+    g.UseOldRenderer = oldRenderer;
   }
 
   if (IsGameEnding) {
