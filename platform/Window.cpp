@@ -251,11 +251,13 @@ class WindowTop : public QWidget {
     std::shared_ptr<Window> keep = owner_->weak_from_this().lock();
     switch (e->type()) {
       case QEvent::Close: {
-        // The window decides: CancelClose may refuse, and a closed window goes away later.
+        // A close request from the window system (the program itself closes by Close). The window
+        // decides: CancelClose may refuse, and a closed window goes away later. One without a close
+        // box is not the user's to close: it hides.
         e->ignore();
         const int f = owner_->Frame();
         const bool modal = f == Window::MovableModalFrame || f == Window::ModalDialogFrame;
-        if (e->spontaneous() && !owner_->CloseButton() && !modal) {
+        if (!owner_->CloseButton() && !modal) {
           owner_->Hide();
         } else {
           owner_->Close();
