@@ -38,10 +38,10 @@ const char kRosterTitle[] = "対戦設定";
 
 fs::path ProgramPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "RuvakiSendoru"; }
 
-// Output of a shell command (stderr dropped).
+// Output of a shell command (stderr dropped); none ever runs longer than 20 s.
 std::string Sh(const std::string& command) {
   std::string out;
-  if (FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r")) {
+  if (FILE* p = ::popen(("timeout 20 " + command + " 2>/dev/null").c_str(), "r")) {
     char buf[4096];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
@@ -250,7 +250,7 @@ class Desktop : public ::testing::Test {
   }
 
   static bool Activate(unsigned long id) {
-    Sh("timeout 10 xdotool windowactivate --sync " + std::to_string(id));
+    Sh("xdotool windowactivate --sync " + std::to_string(id));
     return WaitFor([&] { return Sh("xdotool getactivewindow") == std::to_string(id) + "\n"; },
                    milliseconds(5000));
   }
@@ -258,18 +258,19 @@ class Desktop : public ::testing::Test {
   static void Key(const std::string& keys) { Sh("xdotool key --delay 60 " + keys); }
 
   // Presses the left button at (x, y), moves in small steps to (x + dx, y + dy) and releases.
+  // (xdotool's --sync would wait for ever on a move to where the pointer already is.)
   static void Drag(int x, int y, int dx, int dy) {
-    std::string cmd = "xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) +
+    std::string cmd = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
                       " sleep 0.2 mousedown 1 sleep 0.2";
     for (int i = 1; i <= 10; ++i) {
-      cmd += " mousemove --sync " + std::to_string(x + dx * i / 10) + " " +
+      cmd += " mousemove " + std::to_string(x + dx * i / 10) + " " +
              std::to_string(y + dy * i / 10) + " sleep 0.05";
     }
     Sh(cmd + " sleep 0.2 mouseup 1");
   }
 
   static void Click(int x, int y) {
-    Sh("xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1 click 1");
+    Sh("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1 click 1");
   }
 
   // A point on the title bar, clear of its boxes.
@@ -290,6 +291,24 @@ class Desktop : public ::testing::Test {
     Key(keys + " Return");
   }
   void ShowRoster() { GameMenu(3); }
+
+  // Chooses an item of the "help" menu, which the first title reaches by wrapping to the left.
+  void HelpMenu(int downSteps) {
+    Activate(main_);
+    Geometry g = Geom(main_);
+    Click(g.x + 15, g.y + 8);
+    std::string keys = "Left";
+    for (int i = 0; i < downSteps; ++i) keys += " Down";
+    Key(keys + " Return");
+  }
+
+  // What the window asks of the window manager: {flags, functions, decorations}.
+  static std::vector<unsigned> MotifHints(unsigned long id) {
+    std::string out = Sh("xprop -id " + std::to_string(id) + " -notype _MOTIF_WM_HINTS");
+    unsigned h[3] = {0, 0, 0};
+    if (std::sscanf(out.c_str(), "_MOTIF_WM_HINTS = %x, %x, %x", &h[0], &h[1], &h[2]) != 3) return {};
+    return {h[0], h[1], h[2]};
+  }
 
   // A checksum of the start button's pixels, which change while a game runs.
   uint64_t StartButtonPixels() {
@@ -435,6 +454,48 @@ TEST_F(Desktop, RosterWindowSurvivesCloseAndMinimiseRequestsAndKeepsEveryGame) {
   ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
   EXPECT_EQ(RecordedGames(), 2) << "not every game is in the roster file:\n"
                                 << ReadFile(config_ / kRosterFile);
+}
+
+TEST_F(Desktop, EveryWindowAsksTheWindowManagerForItsOwnBoxes) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  ShowRoster();
+  const unsigned long roster = FindWindow(kRosterTitle, true);
+  GameMenu(2);  // "対戦成績..."
+  const unsigned long record = FindWindow(kRecordTitle, true);
+  HelpMenu(1);
+  const unsigned long help = FindWindow("RuvakiSendoruの説明", true);
+  HelpMenu(0);
+  const unsigned long about = FindWindow("RuvakiSendoruについて", true);
+  ASSERT_NE(record, 0UL) << "the record window did not open";
+  ASSERT_NE(roster, 0UL) << "the roster window did not open";
+  ASSERT_NE(help, 0UL) << "the help window did not open";
+  ASSERT_NE(about, 0UL) << "the About box did not open";
+
+  // Functions asked for: move 0x4, minimise 0x8, close 0x20; none of them resizes or maximises.
+  enum : unsigned { kFunctions = 1, kDecorations = 2, kMove = 0x4, kMinimize = 0x8, kClose = 0x20 };
+  struct Case {
+    const char* window;
+    unsigned long id;
+    unsigned functions;
+  };
+  const Case cases[] = {
+      {"main", main_, kMove | kMinimize | kClose},
+      {"record", record, kMove | kClose},
+      {"roster", roster, kMove},
+      {"help", help, kMove | kMinimize | kClose},
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned> h = MotifHints(c.id);
+    ASSERT_EQ(h.size(), 3U) << c.window << " window sets no hints";
+    EXPECT_TRUE(h[0] & kFunctions) << c.window;
+    EXPECT_EQ(h[1], c.functions) << c.window << " window asks for other boxes";
+  }
+  std::vector<unsigned> h = MotifHints(about);
+  ASSERT_EQ(h.size(), 3U) << "the About box sets no hints";
+  EXPECT_TRUE((h[0] & kDecorations) && h[2] == 0) << "the About box asks for a frame";
+  Key("a");  // any key closes the About box
+  EXPECT_TRUE(WaitFor([&] { return !Geom(about).viewable; })) << "the About box stayed open";
+  ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
 }
 
 TEST_F(Desktop, TabMovesThroughTheRosterWindowInItsOrder) {
