@@ -2,8 +2,9 @@
 # make test  installs what is missing, builds with ASan+UBSan and runs every test
 # make bench builds and runs the benchmarks; make fuzz runs the roster-file fuzzer
 
-PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev \
-            fonts-ipafont-gothic libgtest-dev libgmock-dev libbenchmark-dev
+PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev libxcb1-dev \
+            fonts-ipafont-gothic libgtest-dev libgmock-dev libbenchmark-dev \
+            xvfb openbox xdotool x11-utils
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

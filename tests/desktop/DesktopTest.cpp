@@ -425,8 +425,8 @@ TEST_F(Desktop, RecordWindowMovesByItsTitleBarAndKeepsItsOffsetWhenTheMainWindow
 }
 
 TEST_F(Desktop, RosterWindowSurvivesCloseAndMinimiseRequestsAndKeepsEveryGame) {
-  // Both sides played by the computer, the roster recording.
-  WritePrefs(config_ / kSettingsFile, "03331050305030");
+  // Both sides played by the weak computer level, the roster recording.
+  WritePrefs(config_ / kSettingsFile, "01131050305030");
   WritePrefs(config_ / kRosterFile, "0\t1\t0\r");
   ASSERT_NO_FATAL_FAILURE(StartProgram());
 
@@ -443,6 +443,7 @@ TEST_F(Desktop, RosterWindowSurvivesCloseAndMinimiseRequestsAndKeepsEveryGame) {
   ASSERT_TRUE(WaitFor([&] { return Geom(roster).viewable; }))
       << "\"対戦設定...\" did not bring the roster window back after a close request";
   Sh("xdotool windowminimize --sync " + std::to_string(roster));
+  ASSERT_TRUE(WaitFor([&] { return !Geom(roster).viewable; })) << "the roster window was not minimised";
   ShowRoster();
   ASSERT_TRUE(WaitFor([&] { return Geom(roster).viewable; }))
       << "\"対戦設定...\" did not bring the minimised roster window back";
