@@ -188,7 +188,8 @@ void SetMotifHints(QWidget* top, bool close, bool minimize, bool maximize, bool 
   if (!c || !top->windowHandle()) return;
   enum : uint32_t { kFunctions = 1, kDecorations = 2 };
   enum : uint32_t { kResize = 2, kMove = 4, kMinimize = 8, kMaximize = 16, kClose = 32 };
-  enum : uint32_t { kBorder = 2, kResizeHandle = 4, kTitle = 8, kMenu = 16, kMinBox = 32, kMaxBox = 64 };
+  enum : uint32_t { kBorder = 2, kResizeHandle = 4, kTitle = 8, kMenu = 16, kMinBox = 32 };
+  enum : uint32_t { kMaxBox = 64 };
   uint32_t functions = kMove, decorations = kBorder | kTitle;
   if (resizeable) functions |= kResize, decorations |= kResizeHandle;
   if (minimize) functions |= kMinimize, decorations |= kMinBox;
@@ -273,9 +274,8 @@ class WindowTop : public QWidget {
         QWidget::event(e);
         // The program's own floating window taking activation leaves its owner in front.
         Window* now = WindowOfTopWidget(QApplication::activeWindow());
-        if (now && now->Frame() == Window::FloatingFrame && owner_->Frame() != Window::FloatingFrame) {
-          return true;
-        }
+        const bool floating = owner_->Frame() == Window::FloatingFrame;
+        if (now && now->Frame() == Window::FloatingFrame && !floating) return true;
         owner_->Event_Deactivate();
         return true;
       }
@@ -438,7 +438,9 @@ void Window::ApplyTabOrder() {
   // Each control's place: the tab indexes from its outermost container down to itself.
   auto place = [](const Control* c) {
     std::vector<int> path;
-    for (int depth = 0; c && depth < 16; c = c->Container(), ++depth) path.insert(path.begin(), c->TabIndex());
+    for (int depth = 0; c && depth < 16; c = c->Container(), ++depth) {
+      path.insert(path.begin(), c->TabIndex());
+    }
     return path;
   };
   std::vector<Control*> order;
@@ -605,7 +607,8 @@ void Window::Show() {
     Window* owner = set && !set->IsClosed() ? set.get() : FrontWindow();
     if (owner && owner != this && owner->Widget()) {
       owner->Widget()->winId();
-      if (top->windowHandle()) top->windowHandle()->setTransientParent(owner->Widget()->windowHandle());
+      QWindow* parent = owner->Widget()->windowHandle();
+      if (top->windowHandle()) top->windowHandle()->setTransientParent(parent);
     }
   }
   if (top->isMinimized()) top->setWindowState(top->windowState() & ~Qt::WindowMinimized);
@@ -718,7 +721,8 @@ Window* WindowAt(int i) {
 
 Window* FrontWindow() {
   for (Window* w : g_windows) {
-    if (w->Visible() && w->Frame() != Window::FloatingFrame && !w->Widget()->isMinimized()) return w;
+    if (!w->Visible() || w->Frame() == Window::FloatingFrame) continue;
+    if (!w->Widget()->isMinimized()) return w;
   }
   return nullptr;
 }

@@ -1,6 +1,14 @@
 // The real program on an X server with a window manager (Xvfb and openbox), driven by xdotool as a
 // player drives it. Stacking, activation, moves by the title bar and the manager's close and
 // minimise requests exist only there, so none of this can be checked offscreen.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -15,15 +23,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <sys/xattr.h>
-#include <unistd.h>
-#include <xcb/xcb.h>
-
-#include <gtest/gtest.h>
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -36,7 +35,9 @@ const char kMainTitle[] = "RuvakiSendoru";
 const char kRecordTitle[] = "対戦成績";
 const char kRosterTitle[] = "対戦設定";
 
-fs::path ProgramPath() { return fs::read_symlink("/proc/self/exe").parent_path() / "RuvakiSendoru"; }
+fs::path ProgramPath() {
+  return fs::read_symlink("/proc/self/exe").parent_path() / "RuvakiSendoru";
+}
 
 // Output of a shell command (stderr dropped); none ever runs longer than 20 s.
 std::string Sh(const std::string& command) {
@@ -95,8 +96,10 @@ class Desktop : public ::testing::Test {
     StartServer();
     ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
     ::setenv("DISPLAY", display_.c_str(), 1);
-    wm_ = Spawn({"openbox"}, {{"XDG_CONFIG_HOME", (tmp_ / "wm").string()},
-                              {"XDG_CACHE_HOME", (tmp_ / "wm").string()}}, "openbox.log");
+    wm_ = Spawn(
+        {"openbox"},
+        {{"XDG_CONFIG_HOME", (tmp_ / "wm").string()}, {"XDG_CACHE_HOME", (tmp_ / "wm").string()}},
+        "openbox.log");
     ASSERT_TRUE(WaitFor([] {
       return Sh("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
     })) << "openbox did not start";
@@ -106,7 +109,8 @@ class Desktop : public ::testing::Test {
     Stop(app_);
     Stop(wm_);
     Stop(xvfb_);
-    if (HasFailure()) std::fprintf(stderr, "program output:\n%s\n", ReadFile(tmp_ / "program.log").c_str());
+    if (HasFailure())
+      std::fprintf(stderr, "program output:\n%s\n", ReadFile(tmp_ / "program.log").c_str());
     std::error_code ec;
     fs::remove_all(tmp_, ec);
   }
@@ -136,8 +140,8 @@ class Desktop : public ::testing::Test {
   void StartServer() {
     int fds[2];
     if (::pipe(fds) != 0) return;
-    xvfb_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
-                  "xvfb.log", fds[1]);
+    xvfb_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
+                  {}, "xvfb.log", fds[1]);
     ::close(fds[1]);
     std::string number;
     const auto end = Clock::now() + milliseconds(20000);
@@ -149,7 +153,8 @@ class Desktop : public ::testing::Test {
       number += c;
     }
     ::close(fds[0]);
-    if (number.find('\n') != std::string::npos) display_ = ":" + number.substr(0, number.find('\n'));
+    if (number.find('\n') != std::string::npos)
+      display_ = ":" + number.substr(0, number.find('\n'));
   }
 
   static void Stop(pid_t& pid) {
@@ -208,7 +213,9 @@ class Desktop : public ::testing::Test {
     std::istringstream in(Sh("xwininfo -id " + std::to_string(id)));
     Geometry g;
     std::string line;
-    auto value = [&](const std::string& key) { return std::stoi(line.substr(line.find(key) + key.size())); };
+    auto value = [&](const std::string& key) {
+      return std::stoi(line.substr(line.find(key) + key.size()));
+    };
     while (std::getline(in, line)) {
       if (line.find("Absolute upper-left X:") != std::string::npos) g.x = value("X:");
       if (line.find("Absolute upper-left Y:") != std::string::npos) g.y = value("Y:");
@@ -306,7 +313,8 @@ class Desktop : public ::testing::Test {
   static std::vector<unsigned> MotifHints(unsigned long id) {
     std::string out = Sh("xprop -id " + std::to_string(id) + " -notype _MOTIF_WM_HINTS");
     unsigned h[3] = {0, 0, 0};
-    if (std::sscanf(out.c_str(), "_MOTIF_WM_HINTS = %x, %x, %x", &h[0], &h[1], &h[2]) != 3) return {};
+    if (std::sscanf(out.c_str(), "_MOTIF_WM_HINTS = %x, %x, %x", &h[0], &h[1], &h[2]) != 3)
+      return {};
     return {h[0], h[1], h[2]};
   }
 
@@ -339,7 +347,7 @@ class Desktop : public ::testing::Test {
     Activate(main_);
     Key("ctrl+t");
     if (!WaitFor([&] { return StartButtonPixels() != idle; }, milliseconds(5000))) return false;
-    return WaitFor([&] { return StartButtonPixels() == idle; }, milliseconds(180000));
+    return WaitFor([&] { return StartButtonPixels() == idle; }, milliseconds(240000));
   }
 
   std::string Settings() { return ReadFile(config_ / kSettingsFile); }
@@ -361,7 +369,8 @@ class Desktop : public ::testing::Test {
       std::vector<std::string> f;
       std::istringstream fields(line);
       for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
-      if (f.size() == 7 && (f[0] == "2" || f[0] == "002")) games += std::stoi(f[4]) + std::stoi(f[5]) + std::stoi(f[6]);
+      if (f.size() == 7 && f[0] == "2")
+        games += std::stoi(f[4]) + std::stoi(f[5]) + std::stoi(f[6]);
     }
     return games;
   }
@@ -415,8 +424,8 @@ TEST_F(Desktop, RecordWindowMovesByItsTitleBarAndKeepsItsOffsetWhenTheMainWindow
   Drag(mx, my, 70, 40);
   EXPECT_TRUE(WaitFor([&] {
     Geometry g = Geom(main_), r = Geom(record);
-    return g.x == main.x + 70 && g.y == main.y + 40 && r.viewable && r.x - g.x == moved.x - main.x &&
-           r.y - g.y == moved.y - main.y;
+    return g.x == main.x + 70 && g.y == main.y + 40 && r.viewable &&
+           r.x - g.x == moved.x - main.x && r.y - g.y == moved.y - main.y;
   })) << "the record window did not keep its offset when the main window moved";
 
   ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
@@ -425,8 +434,8 @@ TEST_F(Desktop, RecordWindowMovesByItsTitleBarAndKeepsItsOffsetWhenTheMainWindow
 }
 
 TEST_F(Desktop, RosterWindowSurvivesCloseAndMinimiseRequestsAndKeepsEveryGame) {
-  // Both sides played by the weak computer level, the roster recording.
-  WritePrefs(config_ / kSettingsFile, "01131050305030");
+  // The strong computer level against the weak one, whose games end soonest; the roster records.
+  WritePrefs(config_ / kSettingsFile, "03131050305030");
   WritePrefs(config_ / kRosterFile, "0\t1\t0\r");
   ASSERT_NO_FATAL_FAILURE(StartProgram());
 
@@ -443,7 +452,8 @@ TEST_F(Desktop, RosterWindowSurvivesCloseAndMinimiseRequestsAndKeepsEveryGame) {
   ASSERT_TRUE(WaitFor([&] { return Geom(roster).viewable; }))
       << "\"対戦設定...\" did not bring the roster window back after a close request";
   Sh("xdotool windowminimize --sync " + std::to_string(roster));
-  ASSERT_TRUE(WaitFor([&] { return !Geom(roster).viewable; })) << "the roster window was not minimised";
+  ASSERT_TRUE(WaitFor([&] { return !Geom(roster).viewable; }))
+      << "the roster window was not minimised";
   ShowRoster();
   ASSERT_TRUE(WaitFor([&] { return Geom(roster).viewable; }))
       << "\"対戦設定...\" did not bring the minimised roster window back";

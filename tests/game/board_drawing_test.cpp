@@ -121,7 +121,8 @@ TEST_F(BoardDrawing, BannerNamesAreSmoothedWhileTheBoardKeepsItsRenderer) {
   const Picture& pic = *f.BackPicture;
   // Without anti-aliasing a name is only black on its strip; smooth kanji have edges in between.
   struct Strip { int x, y, w, h; Color fill; };
-  const Strip strips[] = {{40, 5, 100, 28, RGB(255, 204, 204)}, {100, 221, 114, 28, RGB(204, 204, 255)}};
+  const Strip strips[] = {{40, 5, 100, 28, RGB(255, 204, 204)},
+                          {100, 221, 114, 28, RGB(204, 204, 255)}};
   for (const Strip& s : strips) {
     int edges = 0;
     for (int y = s.y; y < s.y + s.h; ++y) {

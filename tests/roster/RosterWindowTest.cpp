@@ -99,8 +99,8 @@ TEST_F(RosterTest, TabVisitsTheNameFieldCloseAndBothCheckBoxesOnly) {
   EXPECT_EQ(order, (std::vector<std::string>{"EntryNameField", "CloseButton", "EntryEnableCheck",
                                              "AllowDeleteCheck"}));
   // Off the tab stops, the buttons and lists still take the focus when clicked.
-  for (Control* c : {static_cast<Control*>(&w->NewEntryButton()), static_cast<Control*>(&w->PlayerEntryBox())}) {
-    EXPECT_TRUE(c->Widget()->focusPolicy() & Qt::ClickFocus) << c->Name;
+  for (const char* off : {"NewEntryButton", "EntryLevelPopup", "PlayerEntryBox"}) {
+    EXPECT_TRUE(w->FindControl(off)->Widget()->focusPolicy() & Qt::ClickFocus) << off;
   }
 }
 
