@@ -394,6 +394,16 @@ TEST_F(Desktop, RecordWindowReopenedAtStartFloatsAboveTheMainWindowAndClosesByIt
   EXPECT_TRUE(WaitFor([&] { return Geom(record).viewable && Above(record, main_); }))
       << "a click on the main window hid the record window or put it below";
 
+  // Another window of the program in front hides it; the main window back in front shows it.
+  HelpMenu(1);
+  const unsigned long help = FindWindow("RuvakiSendoruの説明", true);
+  ASSERT_NE(help, 0UL) << "the help window did not open";
+  EXPECT_TRUE(WaitFor([&] { return !Geom(record).viewable; }))
+      << "the record window stayed on screen behind the help window";
+  ASSERT_TRUE(Activate(main_));
+  EXPECT_TRUE(WaitFor([&] { return Geom(record).viewable && Above(record, main_); }))
+      << "the record window did not come back with the main window";
+
   Geometry r = Geom(record);
   Extents e = FrameExtents(record);
   Click(r.x + r.width + e.right - 12, r.y - e.top / 2);
