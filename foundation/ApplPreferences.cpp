@@ -57,6 +57,7 @@ void ApplPreferences::MacRestore() {
 void ApplPreferences::MacSave() {
   const FolderItemPtr file = MacFileMake(true);
   if (!file) return;
+  ShadowFiler::RemoveLeftShadows(file);
   ShadowFiler filer(file);
   const FolderItemPtr out = filer.RefShadowFile();
   if (!out) return;

@@ -38,6 +38,32 @@ void FillRecord(MemoryBlock& record, const FolderItem& item) {
   std::memcpy(record.data() + 7, name.data(), length);
 }
 
+FolderItemPtr FolderOf(const FolderItem& item) {
+  if (FolderItemPtr parent = item.Parent()) return parent;
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(item.Path(), ec);
+  if (ec || !absolute.has_parent_path()) return nullptr;
+  return std::make_shared<FolderItem>(absolute.parent_path());
+}
+
+// Removes the files in folder named prefix + base + six digits: shadows of that base.
+void RemoveShadowsIn(const FolderItem& folder, const std::string& prefix, const std::string& base) {
+  const std::string start = prefix + base;
+  std::error_code ec;
+  std::vector<std::filesystem::path> found;
+  for (std::filesystem::directory_iterator it(folder.Path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != start.size() + 6 || name.compare(0, start.size(), start) != 0) continue;
+    if (!std::all_of(name.end() - 6, name.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    std::error_code typeError;
+    if (it->symlink_status(typeError).type() == std::filesystem::file_type::regular) {
+      found.push_back(it->path());
+    }
+  }
+  for (const std::filesystem::path& path : found) std::filesystem::remove(path, ec);
+}
+
 }  // namespace
 
 ShadowFiler::ShadowFiler(FolderItemPtr target) { ShadowFiler::Constructor(std::move(target)); }
@@ -50,12 +76,7 @@ void ShadowFiler::Constructor(FolderItemPtr target) {
   ItsStatus = 0;
   if (!target || target->Directory()) return;
   ItsBaseFile = target->Resolved();
-  FolderItemPtr folder = ItsBaseFile->Parent();
-  if (!folder) {
-    std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(ItsBaseFile->Path(), ec);
-    if (!ec && absolute.has_parent_path()) folder = std::make_shared<FolderItem>(absolute.parent_path());
-  }
+  const FolderItemPtr folder = FolderOf(*ItsBaseFile);
   if (!folder) {
     ItsStatus = -2;
     return;
@@ -71,8 +92,6 @@ void ShadowFiler::Constructor(FolderItemPtr target) {
   // system, so the commit stays a rename.
   const FolderItemPtr shadowFolder = ItsTemporaryFolder ? ItsTemporaryFolder : folder;
   const std::string prefix = ItsTemporaryFolder ? "" : ".";
-  ItsFolder = folder;
-  ItsShadowBase = base;
   // Up to 900,001 names may be tried: each candidate is built in place, and only the one chosen
   // becomes a shared item.
   std::string name = prefix + base + "000000";
@@ -155,35 +174,28 @@ int ShadowFiler::RefStatus() { return ItsStatus; }
 
 bool ShadowFiler::ShadowNameTaken(const FolderItem& candidate) { return candidate.Exists(); }
 
-void ShadowFiler::RemoveLeftShadows(const FolderItem& folder, const std::string& prefix,
-                                    const std::string& base) {
-  const std::string start = prefix + base;
-  std::error_code ec;
-  std::vector<std::filesystem::path> left;
-  for (std::filesystem::directory_iterator it(folder.Path(), ec), end; !ec && it != end;
-       it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() != start.size() + 6 || name.compare(0, start.size(), start) != 0) continue;
-    if (!std::all_of(name.end() - 6, name.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
-    std::error_code typeError;
-    if (it->symlink_status(typeError).type() == std::filesystem::file_type::regular) {
-      left.push_back(it->path());
-    }
+void ShadowFiler::RemoveLeftShadows(const FolderItemPtr& target) {
+  if (!target || target->Directory()) return;
+  const FolderItemPtr base = target->Resolved();
+  const FolderItemPtr folder = FolderOf(*base);
+  if (!folder) return;
+  const std::unique_ptr<FolderLock> lock = FolderLock::Acquire(*folder, kLockWaitMs);
+  // Without the lock a shadow found here may be one that another save is writing.
+  if (!lock) return;
+  std::string name = base->Name();
+  while (LenB(name) > kBaseNameBytes) RemoveLastCharacter(name);
+  if (const FolderItemPtr temporary = TemporaryItemsFolderFor(*base)) {
+    RemoveShadowsIn(*temporary, "", name);
+    temporary->Delete();  // only when nothing else is left in it
   }
-  for (const std::filesystem::path& path : left) std::filesystem::remove(path, ec);
+  RemoveShadowsIn(*folder, ".", name);
 }
 
 void ShadowFiler::Release() {
-  // Only under the lock is every shadow found here one that no live save is writing.
-  if (ItsLock && ItsFolder) {
-    if (ItsTemporaryFolder) RemoveLeftShadows(*ItsTemporaryFolder, "", ItsShadowBase);
-    RemoveLeftShadows(*ItsFolder, ".", ItsShadowBase);
-  }
   ItsBaseFile = nullptr;
   ItsShadowFile = nullptr;
   IsShadowAvail = false;
   if (ItsTemporaryFolder) ItsTemporaryFolder->Delete();  // only an empty folder goes
   ItsTemporaryFolder = nullptr;
-  ItsFolder = nullptr;
   ItsLock.reset();
 }

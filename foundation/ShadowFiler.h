@@ -19,8 +19,8 @@ using MemoryBlock = std::array<std::uint8_t, 70>;
 // permission bits.
 //
 // From construction to CleanUp or Abort the filer holds its folder's lock, so saves of several
-// processes take turns; at the end it removes the target's shadows that killed saves left behind,
-// and the temporary-items folder once it is empty.
+// processes take turns; at the end the temporary-items folder goes when it is empty. Shadows that
+// killed saves left behind are removed by RemoveLeftShadows, which a save calls first.
 //
 // Status (RefStatus): 1 shadow ready, -1 shadow ready without exchange records, 0 target is a
 // folder, -2 no folder for the target, -3 no free shadow name, 2 committed, 3 abandoned (also a
@@ -53,6 +53,11 @@ class ShadowFiler {
   // How long a save waits for another process's save to the same folder to finish.
   static constexpr int kLockWaitMs = 3000;
 
+  // Removes the target's shadows that saves killed before their end left behind, in both places a
+  // shadow may live. Under the folder's lock, so a shadow that a live save is writing is never
+  // taken for one; without the lock nothing is removed.
+  static void RemoveLeftShadows(const FolderItemPtr& target);
+
  protected:
   // Whether a candidate shadow name is already taken; tests stand in for a crowded folder here.
   virtual bool ShadowNameTaken(const FolderItem& candidate);
@@ -66,12 +71,9 @@ class ShadowFiler {
   bool IsFsspAvail = false;
 
  private:
-  void RemoveLeftShadows(const FolderItem& folder, const std::string& prefix, const std::string& base);
   // Lets go of the files and the lock; the temporary-items folder goes when nothing is left in it.
   void Release();
 
   std::unique_ptr<FolderLock> ItsLock;
-  FolderItemPtr ItsFolder;  // the target's folder
   FolderItemPtr ItsTemporaryFolder;
-  std::string ItsShadowBase;
 };

@@ -138,33 +138,27 @@ TEST_F(ShadowFilerTest, AFileUnderTheTemporaryFolderNamePutsTheShadowBesideTheTa
   }
 }
 
-TEST_F(ShadowFilerTest, ShadowsLeftByKilledSavesAreRemovedAtTheEnd) {
-  dir_.Write("settings", "old");
-  fs::create_directory(TempFolder());
-  for (const char* n : {"settings000001", "settings000003"}) dir_.Write(std::string(".RuvakiSendoru-temp/") + n, "left");
-  dir_.Write(".settings000002", "left beside");
-  // Names that only look alike are someone else's.
-  const std::vector<std::string> kept = {".settings00000x", ".settings0000001", "settings000004",
-                                         ".other000001", ".settings"};
-  for (const std::string& n : kept) dir_.Write(n, "kept");
-
-  for (const bool commit : {true, false}) {
-    ShadowFiler filer(Target("settings"));
-    ASSERT_TRUE(filer.RefShadowFile());
-    EXPECT_EQ(filer.RefShadowFile()->Name(), commit ? "settings000002" : "settings000001");
-    ASSERT_TRUE(filer.RefShadowFile()->WriteAll("new"));
-    if (commit) {
-      filer.CleanUp();
-    } else {
-      filer.Abort();
-    }
-    EXPECT_EQ(Read(dir_ / "settings"), "new");
-    EXPECT_FALSE(fs::exists(TempFolder())) << "the emptied folder goes";
-    EXPECT_FALSE(fs::exists(dir_ / ".settings000002"));
-    for (const std::string& n : kept) EXPECT_EQ(Read(dir_ / n), "kept") << n;
-    // The second round finds one shadow left again and aborts.
+TEST_F(ShadowFilerTest, ShadowsLeftByKilledSavesAreRemoved) {
+  const std::string longName = "abcdefghijklmnopqrstuvwxyz0123";  // shadows cut it to 25 bytes
+  for (const std::string& target : {std::string("settings"), longName}) {
+    const std::string base = target.substr(0, 25);
+    dir_.Write(target, "old");
     fs::create_directory(TempFolder());
-    dir_.Write(".RuvakiSendoru-temp/settings000002", "left");
+    for (const char* n : {"000001", "000003"}) dir_.Write(".RuvakiSendoru-temp/" + base + n, "left");
+    dir_.Write("." + base + "000002", "left beside");
+    // Names that only look alike are someone else's.
+    const std::vector<std::string> kept = {"." + base + "00000x", "." + base + "0000001",
+                                           base + "000004", ".other000001", "." + base};
+    for (const std::string& n : kept) dir_.Write(n, "kept");
+
+    ShadowFiler::RemoveLeftShadows(Target(target));
+    EXPECT_FALSE(fs::exists(TempFolder())) << "the emptied folder goes: " << target;
+    EXPECT_FALSE(fs::exists(dir_ / ("." + base + "000002"))) << target;
+    EXPECT_EQ(Read(dir_ / target), "old");
+    for (const std::string& n : kept) {
+      EXPECT_EQ(Read(dir_ / n), "kept") << n;
+      fs::remove(dir_ / n);
+    }
   }
 }
 
