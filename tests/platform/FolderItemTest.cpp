@@ -66,6 +66,11 @@ TEST(FolderItemFiles, TypeAndCreatorCodes) {
   EXPECT_EQ(f.MacType(), "PREF");
   FolderItem missing(dir / "missing");
   EXPECT_FALSE(missing.SetMacType("PREF"));
+  EXPECT_EQ(missing.MacType(), "");
+  // A code longer than any buffer is read whole, so it is never mistaken for none.
+  const std::string longCode(300, 'L');
+  ASSERT_TRUE(f.SetMacCreator(longCode));
+  EXPECT_EQ(f.MacCreator(), longCode);
 }
 
 TEST(FolderItemFiles, ExchangeSwapsContentsOrLeavesBoth) {
@@ -144,5 +149,68 @@ TEST(FolderItemFolders, ExecutableFileAndItsOverride) {
   EXPECT_EQ(ExecutableFile()->Path(), fs::path("/opt/app/bin/rs"));
   FilesForTesting::SetExecutablePath(std::nullopt);
   EXPECT_EQ(ExecutableFile()->Path(), exe->Path());
+}
+
+TEST(FolderItemFiles, CreateNewNeverTakesAnExistingName) {
+  TempDir dir;
+  FolderItem fresh(dir / "fresh");
+  EXPECT_TRUE(fresh.CreateNew());
+  EXPECT_EQ(fresh.ReadAll(), "");
+  FolderItem taken(dir.Write("taken", "someone's"));
+  EXPECT_FALSE(taken.CreateNew());
+  EXPECT_EQ(taken.ReadAll(), "someone's");
+  fs::create_symlink(dir / "nowhere", dir / "link");
+  EXPECT_FALSE(FolderItem(dir / "link").CreateNew()) << "a link is something there, too";
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+  EXPECT_FALSE(FolderItem(dir / "no" / "file").CreateNew());
+}
+
+TEST(FolderItemFiles, ResolvedFollowsLinksToTheEnd) {
+  TempDir dir;
+  fs::create_directory(dir / "sub");
+  dir.Write("sub/real", "x");
+  fs::create_symlink("sub/real", dir / "relative");
+  fs::create_symlink(dir / "relative", dir / "absolute");
+  fs::create_symlink("missing", dir / "sub" / "dangling");
+  fs::create_symlink("loop", dir / "loop");
+  EXPECT_EQ(FolderItem(dir / "sub/real").Resolved()->Path(), dir / "sub/real");
+  EXPECT_EQ(FolderItem(dir / "relative").Resolved()->Path(), dir / "sub/real");
+  EXPECT_EQ(FolderItem(dir / "absolute").Resolved()->Path(), dir / "sub/real");
+  EXPECT_EQ(FolderItem(dir / "sub/dangling").Resolved()->Path(), dir / "sub/missing");
+  EXPECT_EQ(FolderItem(dir / "loop").Resolved()->Path(), dir / "loop");  // gives up, no hang
+  EXPECT_EQ(FolderItem(dir / "none").Resolved()->Path(), dir / "none");
+}
+
+TEST(FolderItemFiles, PermissionBitsAreCopied) {
+  TempDir dir;
+  FolderItem from(dir.Write("from", "a"));
+  FolderItem to(dir.Write("to", "b"));
+  fs::permissions(from.Path(), fs::perms(0640));
+  ASSERT_TRUE(to.CopyPermissionsFrom(from));
+  EXPECT_EQ(fs::status(to.Path()).permissions() & fs::perms::all, fs::perms(0640));
+  EXPECT_FALSE(to.CopyPermissionsFrom(FolderItem(dir / "missing")));
+}
+
+TEST(FolderItemFolders, AFolderLockIsHeldByOneAtATime) {
+  TempDir dir;
+  FolderItem folder(dir.Path());
+  {
+    const std::unique_ptr<FolderLock> first = FolderLock::Acquire(folder, 0);
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(FolderLock::Acquire(folder, 20)) << "held: a second asker waits, then gives up";
+  }
+  EXPECT_TRUE(FolderLock::Acquire(folder, 0)) << "let go with its owner";
+  EXPECT_FALSE(FolderLock::Acquire(FolderItem(dir / "missing"), 0));
+}
+
+TEST(FolderItemFolders, TheTemporaryFolderIsARealFolderBesideTheTarget) {
+  TempDir dir;
+  FolderItem target(dir / "settings");
+  dir.Write(".RuvakiSendoru-temp", "a file holds the name");
+  EXPECT_FALSE(TemporaryItemsFolderFor(target));
+  fs::remove(dir / ".RuvakiSendoru-temp");
+  TempDir elsewhere;
+  fs::create_symlink(elsewhere.Path(), dir / ".RuvakiSendoru-temp");
+  EXPECT_FALSE(TemporaryItemsFolderFor(target)) << "a link may lead off the target's file system";
 }
 }  // namespace
