@@ -13,7 +13,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -195,11 +198,38 @@ bool FolderItem::WriteAll(const std::string& data) {
 PicturePtr FolderItem::OpenAsPicture() const { return Picture::Open(path_.string()); }
 SoundPtr FolderItem::OpenAsSound() const { return Sound::Open(path_.string()); }
 
+namespace {
+// The folder locks this process holds, by device and inode, each with its number of holders.
+struct HeldLock {
+  int fd;
+  int holders;
+};
+std::mutex g_heldLocksMutex;
+std::map<std::pair<dev_t, ino_t>, HeldLock> g_heldLocks;
+}  // namespace
+
 std::unique_ptr<FolderLock> FolderLock::Acquire(const FolderItem& folder, int waitMs) {
   const int fd = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  const Key key{st.st_dev, st.st_ino};
+  const std::lock_guard<std::mutex> guard(g_heldLocksMutex);
+  // A save that runs while another of this process is under way (events handled during a save)
+  // shares its lock instead of waiting for itself.
+  if (const auto held = g_heldLocks.find(key); held != g_heldLocks.end()) {
+    ::close(fd);
+    ++held->second.holders;
+    return std::unique_ptr<FolderLock>(new FolderLock(key));
+  }
   for (int waited = 0;; waited += 5) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return std::unique_ptr<FolderLock>(new FolderLock(fd));
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      g_heldLocks[key] = HeldLock{fd, 1};
+      return std::unique_ptr<FolderLock>(new FolderLock(key));
+    }
     if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= waitMs) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
@@ -207,7 +237,13 @@ std::unique_ptr<FolderLock> FolderLock::Acquire(const FolderItem& folder, int wa
   return nullptr;
 }
 
-FolderLock::~FolderLock() { ::close(fd_); }
+FolderLock::~FolderLock() {
+  const std::lock_guard<std::mutex> guard(g_heldLocksMutex);
+  const auto held = g_heldLocks.find(key_);
+  if (held == g_heldLocks.end() || --held->second.holders > 0) return;
+  ::close(held->second.fd);
+  g_heldLocks.erase(held);
+}
 
 FolderItemPtr PreferencesFolder() {
   fs::path folder;
@@ -243,6 +279,8 @@ FolderItemPtr TemporaryItemsFolderFor(const FolderItem& target) {
   if (::lstat(temp->Path().c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) return nullptr;
   if (::stat(parent->Path().c_str(), &parentStat) != 0 || parentStat.st_dev != folderStat.st_dev)
     return nullptr;
+  // A folder left by another user, say, takes no shadow; the target's own folder may.
+  if (::access(temp->Path().c_str(), W_OK | X_OK) != 0) return nullptr;
   return temp;
 }
 

@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/types.h>
+#include <utility>
 
 #include "platform/Picture.h"
 #include "platform/Sound.h"
@@ -54,7 +56,8 @@ class FolderItem {
 };
 
 // An advisory lock on a folder, held while the object lives. Processes that ask for the same
-// folder's lock take turns; a process that dies lets go of its lock.
+// folder's lock take turns; a process that dies lets go of its lock. Within one process the lock
+// is shared: asking again while it is held gets it at once.
 class FolderLock {
  public:
   // Waits up to waitMs for the lock; nullptr when it is not had by then or the folder cannot be
@@ -65,8 +68,9 @@ class FolderLock {
   FolderLock& operator=(const FolderLock&) = delete;
 
  private:
-  explicit FolderLock(int fd) : fd_(fd) {}
-  int fd_;
+  using Key = std::pair<dev_t, ino_t>;
+  explicit FolderLock(Key key) : key_(key) {}
+  Key key_;
 };
 
 // The user's preferences folder: $XDG_CONFIG_HOME, else ~/.config; created when missing.

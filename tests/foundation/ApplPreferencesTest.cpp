@@ -344,8 +344,12 @@ TEST_F(PrefsFile, OnlyAnotherProgramsCodesMakeAFileTheirs) {
     fs::create_directory(config_.Path());
     config_.Write(kSettingsName, "00" + kDefaults);
     FolderItem file(PathOf(kSettingsName));
-    if (c.creator) ASSERT_TRUE(file.SetMacCreator(*c.creator));
-    if (c.type) ASSERT_TRUE(file.SetMacType(*c.type));
+    if (c.creator) {
+      ASSERT_TRUE(file.SetMacCreator(*c.creator));
+    }
+    if (c.type) {
+      ASSERT_TRUE(file.SetMacType(*c.type));
+    }
 
     ApplPreferences prefs(kSettingsName, "RvSd");
     prefs.Restore();

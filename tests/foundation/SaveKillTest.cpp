@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const TempDir&, const TempDir& elsewhere) {
                    return std::vector<std::filesystem::path>{elsewhere / "settings"};
                  }}),
-    [](const ::testing::TestParamInfo<SavePath>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SavePath>& param) { return std::string(param.param.name); });
 
 // Two copies of the program saving at the same time take turns: one file, no "_1", no shadows.
 TEST(SaveTogether, TwoProgramsSavingAtOnceKeepOneWholeFile) {

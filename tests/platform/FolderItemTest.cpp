@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -191,15 +192,29 @@ TEST(FolderItemFiles, PermissionBitsAreCopied) {
   EXPECT_FALSE(to.CopyPermissionsFrom(FolderItem(dir / "missing")));
 }
 
-TEST(FolderItemFolders, AFolderLockIsHeldByOneAtATime) {
+// Whether another program (flock(1)) gets the folder's lock within waitMs; nullopt without it.
+std::optional<bool> OtherProcessGetsTheLock(const fs::path& folder, int waitMs) {
+  if (std::system("command -v flock >/dev/null") != 0) return std::nullopt;
+  const std::string command = "flock -w " + std::to_string(waitMs / 1000.0) + " '" + folder.string() + "' true";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(FolderItemFolders, AFolderLockIsHeldByOneProcessAtATime) {
   TempDir dir;
   FolderItem folder(dir.Path());
+  if (!OtherProcessGetsTheLock(dir.Path(), 0)) GTEST_SKIP() << "no flock program to contend with";
   {
     const std::unique_ptr<FolderLock> first = FolderLock::Acquire(folder, 0);
     ASSERT_TRUE(first);
-    EXPECT_FALSE(FolderLock::Acquire(folder, 20)) << "held: a second asker waits, then gives up";
+    EXPECT_EQ(OtherProcessGetsTheLock(dir.Path(), 20), false) << "held: another process waits, then gives up";
+    {
+      const std::unique_ptr<FolderLock> again = FolderLock::Acquire(folder, 0);
+      EXPECT_TRUE(again) << "this process shares what it holds";
+    }
+    EXPECT_EQ(OtherProcessGetsTheLock(dir.Path(), 0), false) << "still held by the first";
   }
-  EXPECT_TRUE(FolderLock::Acquire(folder, 0)) << "let go with its owner";
+  EXPECT_EQ(OtherProcessGetsTheLock(dir.Path(), 0), true) << "let go with its last holder";
   EXPECT_FALSE(FolderLock::Acquire(FolderItem(dir / "missing"), 0));
 }
 
