@@ -55,7 +55,8 @@ void RemoveShadowsIn(const FolderItem& folder, const std::string& prefix, const 
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.size() != start.size() + 6 || name.compare(0, start.size(), start) != 0) continue;
-    if (!std::all_of(name.end() - 6, name.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    if (!std::all_of(name.end() - 6, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
     std::error_code typeError;
     if (it->symlink_status(typeError).type() == std::filesystem::file_type::regular) {
       found.push_back(it->path());

@@ -275,8 +275,10 @@ FolderItemPtr TemporaryItemsFolderFor(const FolderItem& target) {
   ::mkdir(temp->Path().c_str(), 0777);
   // Only a real folder on the parent's own file system will do: a link to elsewhere would put the
   // shadow where no exchange or rename can bring it back.
-  struct stat folderStat {}, parentStat {};
-  if (::lstat(temp->Path().c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode)) return nullptr;
+  struct stat folderStat {};
+  struct stat parentStat {};
+  if (::lstat(temp->Path().c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode))
+    return nullptr;
   if (::stat(parent->Path().c_str(), &parentStat) != 0 || parentStat.st_dev != folderStat.st_dev)
     return nullptr;
   // A folder left by another user, say, takes no shadow; the target's own folder may.

@@ -170,7 +170,8 @@ class PrefsFile : public ::testing::Test {
   // Everything in the preferences folder, hidden files included.
   std::vector<std::string> FolderNames() const {
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(config_.Path())) names.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(config_.Path()))
+      names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -335,8 +336,9 @@ TEST_F(PrefsFile, OnlyAnotherProgramsCodesMakeAFileTheirs) {
     bool ours;
   };
   const std::vector<Case> cases = {
-      {std::nullopt, std::nullopt, true}, {"RvSd", std::nullopt, true}, {std::nullopt, "PREF", true},
-      {"", "", true},                     {"Othr", std::nullopt, false}, {std::nullopt, "TEXT", false},
+      {std::nullopt, std::nullopt, true}, {"RvSd", std::nullopt, true},
+      {std::nullopt, "PREF", true},       {"", "", true},
+      {"Othr", std::nullopt, false},      {std::nullopt, "TEXT", false},
   };
   for (const Case& c : cases) {
     const std::string what = c.creator.value_or("-") + "/" + c.type.value_or("-");
@@ -358,7 +360,8 @@ TEST_F(PrefsFile, OnlyAnotherProgramsCodesMakeAFileTheirs) {
     prefs.Save();
     const std::string written = c.ours ? kSettingsName : kSettingsName + "_1";
     EXPECT_EQ(Content(written), "0013031050305031") << what;
-    EXPECT_EQ(FolderItem(PathOf(written)).MacCreator(), "RvSd") << "the save sets the codes again: " << what;
+    EXPECT_EQ(FolderItem(PathOf(written)).MacCreator(), "RvSd")
+        << "the save sets the codes again: " << what;
     EXPECT_EQ(FolderItem(PathOf(written)).MacType(), "PREF") << what;
     EXPECT_EQ(FolderNames().size(), c.ours ? 1u : 2u) << what;
   }
@@ -385,7 +388,8 @@ TEST_F(PrefsFile, AFolderThatTakesNoNewFileKeepsTheOldFileWhole) {
   prefs.Restore();
   ImmutableFolder immutable(config_.Path());
   if (!immutable.Set()) GTEST_SKIP() << "the file system cannot make a folder immutable";
-  ASSERT_TRUE(FolderItem(PathOf(kSettingsName)).WriteAll("00" + kDefaults)) << "the file is writable";
+  ASSERT_TRUE(FolderItem(PathOf(kSettingsName)).WriteAll("00" + kDefaults))
+      << "the file is writable";
   prefs.SetData("13031050305031");
   prefs.Save();
   EXPECT_EQ(Content(kSettingsName), "00" + kDefaults) << "never written in place";

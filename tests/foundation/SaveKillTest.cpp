@@ -36,8 +36,8 @@ class Saver {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    char* argv[] = {const_cast<char*>(RS_SAVE_LOOP), mode.empty() ? nullptr : const_cast<char*>(mode.c_str()),
-                    nullptr};
+    char* argv[] = {const_cast<char*>(RS_SAVE_LOOP),
+                    mode.empty() ? nullptr : const_cast<char*>(mode.c_str()), nullptr};
     if (posix_spawn(&pid_, RS_SAVE_LOOP, &actions, nullptr, argv, environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
@@ -74,7 +74,8 @@ std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folde
   std::error_code ec;
   for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
        !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    if (it->symlink_status().type() == std::filesystem::file_type::regular) files.push_back(it->path());
+    if (it->symlink_status().type() == std::filesystem::file_type::regular)
+      files.push_back(it->path());
   }
   std::sort(files.begin(), files.end());
   return files;
@@ -85,8 +86,10 @@ struct SavePath {
   const char* name;
   std::string saverMode;
   std::function<void(const TempDir& config, const TempDir& elsewhere)> prepare;
-  // The files that belong there besides the shadows: the settings file itself and what prepare made.
-  std::function<std::vector<std::filesystem::path>(const TempDir& config, const TempDir& elsewhere)> expected;
+  // The files that belong there besides the shadows: the settings file itself and what prepare
+  // made.
+  std::function<std::vector<std::filesystem::path>(const TempDir& config, const TempDir& elsewhere)>
+      expected;
 };
 
 class SaveKill : public ::testing::TestWithParam<SavePath> {};
@@ -101,7 +104,9 @@ TEST_P(SaveKill, AKilledSaveLeavesTheOldOrTheNewFileNeverAPartialOne) {
     std::vector<std::filesystem::path> files = FilesUnder(config.Path());
     const std::vector<std::filesystem::path> more = FilesUnder(elsewhere.Path());
     files.insert(files.end(), more.begin(), more.end());
-    std::erase_if(files, [&](const auto& f) { return std::find(expected.begin(), expected.end(), f) != expected.end(); });
+    std::erase_if(files, [&](const auto& f) {
+      return std::find(expected.begin(), expected.end(), f) != expected.end();
+    });
     return files;
   };
   const std::string a(20000, 'a'), b(30001, 'b');
@@ -172,9 +177,10 @@ TEST_P(SaveKill, AKilledSaveLeavesTheOldOrTheNewFileNeverAPartialOne) {
   EXPECT_EQ(strays(), std::vector<std::filesystem::path>{});
   EXPECT_FALSE(std::filesystem::exists(config / ".RuvakiSendoru-temp") &&
                std::filesystem::is_directory(config / ".RuvakiSendoru-temp"));
-  std::printf("%s: %d kills (one save %.0f us): %d times the first content, %d times the second, "
-              "at most %zu shadows left\n",
-              path.name, kills, saveUs, sawA, sawB, mostStrays);
+  std::printf(
+      "%s: %d kills (one save %.0f us): %d times the first content, %d times the second, "
+      "at most %zu shadows left\n",
+      path.name, kills, saveUs, sawA, sawB, mostStrays);
 }
 
 const auto kNothing = [](const TempDir&, const TempDir&) {};
@@ -184,24 +190,25 @@ const auto kJustTheFile = [](const TempDir& config, const TempDir&) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryPathThatWrites, SaveKill,
-    ::testing::Values(
-        SavePath{"exchange", "", kNothing, kJustTheFile},
-        SavePath{"rename", "exchange-fails", kNothing, kJustTheFile},
-        SavePath{"beside",
-                 "",
-                 [](const TempDir& config, const TempDir&) { config.Write(".RuvakiSendoru-temp", "stray"); },
-                 [](const TempDir& config, const TempDir&) {
-                   return std::vector<std::filesystem::path>{config / ".RuvakiSendoru-temp",
-                                                             config / "RuvakiSendoruの設定"};
-                 }},
-        SavePath{"link",
-                 "",
-                 [](const TempDir& config, const TempDir& elsewhere) {
-                   std::filesystem::create_symlink(elsewhere / "settings", config / "RuvakiSendoruの設定");
-                 },
-                 [](const TempDir&, const TempDir& elsewhere) {
-                   return std::vector<std::filesystem::path>{elsewhere / "settings"};
-                 }}),
+    ::testing::Values(SavePath{"exchange", "", kNothing, kJustTheFile},
+                      SavePath{"rename", "exchange-fails", kNothing, kJustTheFile},
+                      SavePath{"beside", "",
+                               [](const TempDir& config, const TempDir&) {
+                                 config.Write(".RuvakiSendoru-temp", "stray");
+                               },
+                               [](const TempDir& config, const TempDir&) {
+                                 return std::vector<std::filesystem::path>{
+                                     config / ".RuvakiSendoru-temp",
+                                     config / "RuvakiSendoruの設定"};
+                               }},
+                      SavePath{"link", "",
+                               [](const TempDir& config, const TempDir& elsewhere) {
+                                 std::filesystem::create_symlink(elsewhere / "settings",
+                                                                 config / "RuvakiSendoruの設定");
+                               },
+                               [](const TempDir&, const TempDir& elsewhere) {
+                                 return std::vector<std::filesystem::path>{elsewhere / "settings"};
+                               }}),
     [](const ::testing::TestParamInfo<SavePath>& param) { return std::string(param.param.name); });
 
 // Two copies of the program saving at the same time take turns: one file, no "_1", no shadows.

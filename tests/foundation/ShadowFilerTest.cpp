@@ -144,7 +144,8 @@ TEST_F(ShadowFilerTest, ShadowsLeftByKilledSavesAreRemoved) {
     const std::string base = target.substr(0, 25);
     dir_.Write(target, "old");
     fs::create_directory(TempFolder());
-    for (const char* n : {"000001", "000003"}) dir_.Write(".RuvakiSendoru-temp/" + base + n, "left");
+    for (const char* n : {"000001", "000003"})
+      dir_.Write(".RuvakiSendoru-temp/" + base + n, "left");
     dir_.Write("." + base + "000002", "left beside");
     // Names that only look alike are someone else's.
     const std::vector<std::string> kept = {"." + base + "00000x", "." + base + "0000001",
@@ -178,8 +179,8 @@ TEST_F(ShadowFilerTest, ACommitThatFailsLeavesTheTargetAndNoShadow) {
 
 struct LinkCase {
   const char* what;
-  std::string link;     // what the link named "settings" holds
-  fs::path real;        // the file that gets the content, under dir_
+  std::string link;  // what the link named "settings" holds
+  fs::path real;     // the file that gets the content, under dir_
   bool realExists;
 };
 
@@ -205,7 +206,8 @@ TEST_F(ShadowFilerTest, ALinkStaysALinkAndWhatItNamesGetsTheContent) {
     TestFiler filer(Target("settings"));
     const FolderItemPtr shadow = filer.RefShadowFile();
     ASSERT_TRUE(shadow) << c.what;
-    EXPECT_EQ(shadow->Parent()->Parent()->Path(), dir_ / "dots") << "beside the real file: " << c.what;
+    EXPECT_EQ(shadow->Parent()->Parent()->Path(), dir_ / "dots")
+        << "beside the real file: " << c.what;
     ASSERT_TRUE(shadow->WriteAll("new"));
     filer.CleanUp();
     EXPECT_EQ(filer.RefStatus(), 2) << c.what;
@@ -214,7 +216,8 @@ TEST_F(ShadowFilerTest, ALinkStaysALinkAndWhatItNamesGetsTheContent) {
     EXPECT_EQ(Read(dir_ / c.real), "new") << c.what;
     if (c.realExists)
       EXPECT_EQ(fs::status(dir_ / c.real).permissions() & fs::perms::all,
-                fs::perms::owner_read | fs::perms::owner_write) << c.what;
+                fs::perms::owner_read | fs::perms::owner_write)
+          << c.what;
     EXPECT_FALSE(fs::exists(dir_ / "dots" / ".RuvakiSendoru-temp")) << c.what;
     EXPECT_FALSE(fs::exists(TempFolder())) << c.what;
   }

@@ -195,7 +195,8 @@ TEST(FolderItemFiles, PermissionBitsAreCopied) {
 // Whether another program (flock(1)) gets the folder's lock within waitMs; nullopt without it.
 std::optional<bool> OtherProcessGetsTheLock(const fs::path& folder, int waitMs) {
   if (std::system("command -v flock >/dev/null") != 0) return std::nullopt;
-  const std::string command = "flock -w " + std::to_string(waitMs / 1000.0) + " '" + folder.string() + "' true";
+  const std::string command =
+      "flock -w " + std::to_string(waitMs / 1000.0) + " '" + folder.string() + "' true";
   const int status = std::system(command.c_str());
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -207,7 +208,8 @@ TEST(FolderItemFolders, AFolderLockIsHeldByOneProcessAtATime) {
   {
     const std::unique_ptr<FolderLock> first = FolderLock::Acquire(folder, 0);
     ASSERT_TRUE(first);
-    EXPECT_EQ(OtherProcessGetsTheLock(dir.Path(), 20), false) << "held: another process waits, then gives up";
+    EXPECT_EQ(OtherProcessGetsTheLock(dir.Path(), 20), false)
+        << "held: another process waits, then gives up";
     {
       const std::unique_ptr<FolderLock> again = FolderLock::Acquire(folder, 0);
       EXPECT_TRUE(again) << "this process shares what it holds";

@@ -50,7 +50,8 @@ class SmallFileSystem {
  public:
   SmallFileSystem(std::filesystem::path folder, std::size_t bytes) : folder_(std::move(folder)) {
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0755";
-    mounted_ = ::mount("rs-test", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+    mounted_ =
+        ::mount("rs-test", folder_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
   }
   ~SmallFileSystem() {
     if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);

@@ -12,7 +12,8 @@
 
 int main(int argc, char** argv) {
   Thread::SetYieldHook([] {});
-  if (argc > 1 && std::strcmp(argv[1], "exchange-fails") == 0) FilesForTesting::SetExchangeFails(true);
+  if (argc > 1 && std::strcmp(argv[1], "exchange-fails") == 0)
+    FilesForTesting::SetExchangeFails(true);
   ApplPreferences prefs("RuvakiSendoruの設定", "RvSd");
   prefs.Restore();
   prefs.SetSaveMode(1);
