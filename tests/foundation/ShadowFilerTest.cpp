@@ -214,10 +214,11 @@ TEST_F(ShadowFilerTest, ALinkStaysALinkAndWhatItNamesGetsTheContent) {
     EXPECT_TRUE(fs::is_symlink(dir_ / "settings")) << c.what;
     EXPECT_EQ(fs::read_symlink(dir_ / "settings"), c.link) << c.what;
     EXPECT_EQ(Read(dir_ / c.real), "new") << c.what;
-    if (c.realExists)
+    if (c.realExists) {
       EXPECT_EQ(fs::status(dir_ / c.real).permissions() & fs::perms::all,
                 fs::perms::owner_read | fs::perms::owner_write)
           << c.what;
+    }
     EXPECT_FALSE(fs::exists(dir_ / "dots" / ".RuvakiSendoru-temp")) << c.what;
     EXPECT_FALSE(fs::exists(TempFolder())) << c.what;
   }
