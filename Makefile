@@ -5,6 +5,8 @@
 PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev \
             fonts-ipafont-gothic libgtest-dev libgmock-dev libbenchmark-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
+# The end-to-end tests click the real program's buttons on a virtual X server.
+TEST_PACKAGES := xvfb xdotool
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -26,7 +28,8 @@ build: deps
 run: build
 	./build/app/bin/RuvakiSendoru
 
-test: deps
+test:
+	$(MAKE) deps EXTRA_PACKAGES="$(TEST_PACKAGES)"
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DRS_SANITIZE=ON -DRS_TESTS=ON
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)

@@ -423,8 +423,9 @@ TEST_F(GuiTest, ResourceForkIsBuiltInWhereverTheExecutableIs) {
   std::filesystem::create_directories(dir / "bundle" / "bin");
   std::filesystem::create_directories(dir / "bundle" / "Resources" / "cursors");
   std::filesystem::create_directories(dir / "bare" / "bin");
-  for (const std::filesystem::path& exe :
-       {dir / "bundle" / "bin" / "prog", dir / "bare" / "bin" / "prog", std::filesystem::path("/prog")}) {
+  const std::filesystem::path executables[] = {dir / "bundle" / "bin" / "prog",
+                                               dir / "bare" / "bin" / "prog", "/prog"};
+  for (const std::filesystem::path& exe : executables) {
     FilesForTesting::SetExecutablePath(exe);
     Application app;
     const ::ResourceFork* fork = app.ResourceFork();
