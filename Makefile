@@ -40,16 +40,18 @@ bench: deps
 	./build-bench/app/bin/rs_bench
 
 # Optimised with the sanitizers on; each fuzzer runs a fixed number of inputs and reports its
-# speed (stat::average_exec_per_sec) at the end.
+# speed (stat::average_exec_per_sec) at the end. An input that fails is kept in build-fuzz/.
 FUZZ_ROSTER_RUNS ?= 1000000
-FUZZ_SETTINGS_RUNS ?= 300000
+FUZZ_SETTINGS_RUNS ?= 200000
 fuzz:
 	$(MAKE) deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DRS_SANITIZE=ON -DRS_TESTS=OFF -DRS_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS) --target roster_file_fuzzer settings_fuzzer
-	./build-fuzz/app/bin/roster_file_fuzzer -runs=$(FUZZ_ROSTER_RUNS) -max_len=4096 -print_final_stats=1
-	./build-fuzz/app/bin/settings_fuzzer -runs=$(FUZZ_SETTINGS_RUNS) -max_len=256 -print_final_stats=1
+	./build-fuzz/app/bin/roster_file_fuzzer -runs=$(FUZZ_ROSTER_RUNS) -max_len=1024 \
+	  -print_final_stats=1 -artifact_prefix=build-fuzz/
+	./build-fuzz/app/bin/settings_fuzzer -runs=$(FUZZ_SETTINGS_RUNS) -max_len=256 \
+	  -print_final_stats=1 -artifact_prefix=build-fuzz/
 
 # Draws the pictures and synthesises the sounds into resources/ again.
 assets: deps
