@@ -6,7 +6,8 @@
 
 // A loaded sound effect. Volume is 0..100 and stays with the object. Play starts it from the
 // beginning; with no audio device it is silent. Letting the last reference go never waits for the
-// toolkit: an effect the toolkit is still loading is parked for the rest of the run instead.
+// toolkit: while the toolkit is loading any sound, the sound's player is parked for the rest of
+// the run instead of destroyed.
 class Sound {
  public:
   ~Sound();
