@@ -2,7 +2,7 @@
 # make test  installs what is missing, builds with ASan+UBSan and runs every test
 # make bench builds and runs the benchmarks; make fuzz runs the roster-file fuzzer
 
-PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev \
+PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev clang-format \
             fonts-ipafont-gothic libgtest-dev libgmock-dev libbenchmark-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 JOBS ?= $(shell nproc)

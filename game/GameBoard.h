@@ -19,14 +19,14 @@ inline constexpr int kNoDirection = -1;
 inline constexpr int kStartPoints = 12;
 inline constexpr int kAllPoints = 2 * kStartPoints;
 
-// Where the two sides start a game (opposite corners), and where they rest between games (the
-// middle row, columns 1 and 5).
-inline constexpr std::array<int, 2> kStartCells{0, kCells - 1};
-inline constexpr std::array<int, 2> kRestCells{kCentre * kSize + 1, kCentre * kSize + kLast - 1};
-
 constexpr int Column(int cell) { return cell % kSize; }
 constexpr int Row(int cell) { return cell / kSize; }
 constexpr int CellAt(int column, int row) { return row * kSize + column; }
+
+// Where the two sides start a game (opposite corners), and where they rest between games (the
+// middle row, columns 1 and 5).
+inline constexpr std::array<int, 2> kStartCells{CellAt(0, 0), CellAt(kLast, kLast)};
+inline constexpr std::array<int, 2> kRestCells{CellAt(1, kCentre), CellAt(kLast - 1, kCentre)};
 
 constexpr int Opposite(int direction) { return (direction + 2) % 4; }
 

@@ -301,7 +301,8 @@ bool GameField::RefSingleAction() { return SingleActionMode; }
 bool GameField::RefOperationAvail() { return OperationAvail; }
 
 int GameField::RefPointRemain() {
-  return PlayerIndex == 0 ? GameBoard::kStartPoints + GamePoint : GameBoard::kStartPoints - GamePoint;
+  return PlayerIndex == 0 ? GameBoard::kStartPoints + GamePoint
+                          : GameBoard::kStartPoints - GamePoint;
 }
 
 GamePlayer* GameField::CurrentPlayer() const {

@@ -9,7 +9,8 @@ namespace {
 // Every pair of cells, against the numbering worked out here: neighbours are exactly the pairs one
 // row or one column apart, never across the end of a row.
 TEST(GameBoard, DirectionToAndNeighbourAgreeOnEveryPairOfCells) {
-  const int step[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};  // column, row of up, right, down, left
+  // Column and row steps of up, right, down and left.
+  const int step[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};
   int pairs = 0;
   for (int from = 0; from < 49; ++from) {
     for (int to = 0; to < 49; ++to) {
