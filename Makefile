@@ -2,7 +2,7 @@
 # make test  installs what is missing, builds with ASan+UBSan and runs every test
 # make bench builds and runs the benchmarks; make fuzz runs the roster-file and settings fuzzers
 
-PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev \
+PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev clang-format \
             fonts-ipafont-gothic libgtest-dev libgmock-dev libbenchmark-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # The end-to-end tests click the real program's buttons on a virtual X server.
@@ -18,7 +18,7 @@ deps:
 	done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
-	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	fi
 
 build: deps

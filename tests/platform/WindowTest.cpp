@@ -10,7 +10,7 @@
 #include <QWidget>
 
 #include "tests/support/TestSupport.h"
-#include "gui_support.h"
+#include "tests/platform/GuiSupport.h"
 #include "platform/Control.h"
 #include "platform/FolderItem.h"
 #include "platform/Label.h"
