@@ -2,7 +2,7 @@
 
 #include "platform/Graphics.h"
 #include "platform/Text.h"
-#include "tests/game/board_fixture.h"
+#include "tests/game/GameFieldFixture.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QWindow>
 
 #include "tests/support/TestSupport.h"
-#include "gui_support.h"
+#include "tests/platform/GuiSupport.h"
 #include "platform/Control.h"
 #include "platform/FolderItem.h"
 #include "platform/Label.h"
@@ -485,26 +485,26 @@ TEST_F(GuiTest, EndingTheLoopOrATerminationSignalClosesTheWindowsAndRaisesCloseO
   }
 }
 
-TEST_F(GuiTest, ResourceForkIsTheCursorsFolderTwoLevelsAboveTheExecutable) {
+// The cursors are built in: no folder beside the executable, missing or empty, changes them.
+TEST_F(GuiTest, ResourceForkIsBuiltInWhereverTheExecutableIs) {
   TempDir dir;
   std::filesystem::create_directories(dir / "bundle" / "bin");
   std::filesystem::create_directories(dir / "bundle" / "Resources" / "cursors");
   std::filesystem::create_directories(dir / "bare" / "bin");
-  FilesForTesting::SetExecutablePath(dir / "bundle" / "bin" / "prog");
-  {
+  const std::filesystem::path executables[] = {dir / "bundle" / "bin" / "prog",
+                                               dir / "bare" / "bin" / "prog", "/prog"};
+  for (const std::filesystem::path& exe : executables) {
+    FilesForTesting::SetExecutablePath(exe);
     Application app;
-    EXPECT_NE(app.ResourceFork(), nullptr);
-    EXPECT_EQ(app.ResourceFork(), app.ResourceFork());
-  }
-  FilesForTesting::SetExecutablePath(dir / "bare" / "bin" / "prog");
-  {
-    Application app;
-    EXPECT_EQ(app.ResourceFork(), nullptr);
-  }
-  FilesForTesting::SetExecutablePath(std::filesystem::path("/prog"));
-  {
-    Application app;
-    EXPECT_EQ(app.ResourceFork(), nullptr);
+    const ::ResourceFork* fork = app.ResourceFork();
+    ASSERT_NE(fork, nullptr) << exe;
+    EXPECT_EQ(app.ResourceFork(), fork) << exe;
+    for (int id = 168; id <= 181; ++id) {
+      const MouseCursorPtr cursor = fork->getCursor(id);
+      ASSERT_TRUE(cursor) << exe << " " << id;
+      EXPECT_TRUE(cursor->IsValid()) << exe << " " << id;
+    }
+    EXPECT_FALSE(fork->getCursor(167)) << exe;
   }
   FilesForTesting::SetExecutablePath(std::nullopt);
 }
