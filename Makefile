@@ -5,6 +5,7 @@
 PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev \
             fonts-ipafont-gothic libgtest-dev libgmock-dev libbenchmark-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
+BENCH_PACKAGES := xvfb
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -31,10 +32,14 @@ test: deps
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
-bench: deps
+# The start-up benchmark launches the program and a bare Qt window in turns on a virtual display.
+bench:
+	$(MAKE) deps EXTRA_PACKAGES="$(BENCH_PACKAGES)"
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRS_TESTS=OFF -DRS_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	./build-bench/app/bin/rs_bench
+	xvfb-run -a -s "-screen 0 1280x1024x24" ./build-bench/app/bin/startup_bench \
+	  ./build-bench/app/bin/RuvakiSendoru ./build-bench/app/bin/bare_window
 
 fuzz:
 	$(MAKE) deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"
