@@ -1,9 +1,9 @@
 // Start-up benchmark: launches each program given on the command line in turns, and reports the
 // median time from launch to its first painted window and its resident memory after an idle
-// period. The programs report their first paint through RS_FIRST_PAINT_PROBE; each launch gets a
+// period, each also as a ratio to the last program, the baseline. The programs report their first paint through RS_FIRST_PAINT_PROBE; each launch gets a
 // fresh, empty preferences (and runtime) folder. Run it on a display of its own (Xvfb).
 //
-//   startup_bench [--runs N] [--idle SECONDS] PROGRAM BASELINE
+//   startup_bench [--runs N] [--idle SECONDS] PROGRAM... BASELINE
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -157,12 +157,13 @@ int main(int argc, char** argv) {
       programs.push_back(arg);
     }
   }
-  if (programs.size() != 2) {
-    std::fprintf(stderr, "usage: %s [--runs N] [--idle SECONDS] PROGRAM BASELINE\n", argv[0]);
+  if (programs.size() < 2) {
+    std::fprintf(stderr, "usage: %s [--runs N] [--idle SECONDS] PROGRAM... BASELINE\n", argv[0]);
     return 2;
   }
+  const size_t count = programs.size();
 
-  std::vector<Sample> samples[2];
+  std::vector<std::vector<Sample>> samples(count);
   Sample warmUp;
   for (const std::string& p : programs) {
     if (!Launch(p, 0, warmUp)) {
@@ -170,10 +171,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  // Alternating which goes first, so that neither always follows the other.
+  // Rotating which goes first, so that none always follows another.
   for (int round = 0; round < runs; ++round) {
-    for (int k = 0; k < 2; ++k) {
-      const int which = (round + k) % 2;
+    for (size_t k = 0; k < count; ++k) {
+      const size_t which = (static_cast<size_t>(round) + k) % count;
       Sample s;
       if (!Launch(programs[which], idle, s)) {
         std::fprintf(stderr, "%s did not report its first paint\n", programs[which].c_str());
@@ -188,13 +189,16 @@ int main(int argc, char** argv) {
   const auto threads = [](const Sample& s) { return static_cast<double>(s.threads); };
   std::printf("Start-up, median of %d launches each, resident memory after %.1f s idle:\n", runs,
               idle);
-  for (int i = 0; i < 2; ++i) {
-    std::printf("  %-40s first paint %7.1f ms   RSS %6.2f MB   threads %2.0f\n",
-                std::filesystem::path(programs[static_cast<size_t>(i)]).filename().c_str(),
+  const std::vector<Sample>& base = samples[count - 1];
+  for (size_t i = 0; i < count; ++i) {
+    std::printf("  %-24s first paint %7.1f ms   RSS %6.2f MB   threads %2.0f", programs[i].c_str(),
                 Median(samples[i], start), Median(samples[i], rss), Median(samples[i], threads));
+    if (i + 1 < count) {
+      std::printf("   ratio to baseline: time %.3f, memory %.3f",
+                  Median(samples[i], start) / Median(base, start),
+                  Median(samples[i], rss) / Median(base, rss));
+    }
+    std::printf("\n");
   }
-  std::printf("  ratio program/baseline: time %.3f, memory %.3f\n",
-              Median(samples[0], start) / Median(samples[1], start),
-              Median(samples[0], rss) / Median(samples[1], rss));
   return 0;
 }

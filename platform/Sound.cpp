@@ -1,11 +1,13 @@
 #include "platform/Sound.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <type_traits>
 
-#include <QSoundEffect>
-#include <QUrl>
+#include "platform/FolderItem.h"
 
 namespace {
 std::function<void(const Sound&)>& PlayHook() {
@@ -63,10 +65,47 @@ bool IsPcmWave(const std::string& path) {
   }
   return false;
 }
+
+// The sound output module beside the executable, loaded once, at the first sound played;
+// nullptr when it cannot be loaded, and then every sound is silent.
+struct EffectModule {
+  void* (*make)(const char*);
+  void (*destroy)(void*);
+  void (*setVolume)(void*, double);
+  void (*stop)(void*);
+  void (*play)(void*);
+  int (*playing)(void*);
+};
+
+const EffectModule* Module() {
+  static const EffectModule* loaded = []() -> const EffectModule* {
+    const FolderItemPtr exe = ExecutableFile();
+    const FolderItemPtr folder = exe ? exe->Parent() : nullptr;
+    if (!folder) return nullptr;
+    const std::string path = (folder->Path() / "sound_effect_output.so").string();
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return nullptr;
+    static EffectModule module;
+    auto find = [handle](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+      return function != nullptr;
+    };
+    const bool complete =
+        find(module.make, "rs_sound_effect_new") && find(module.destroy, "rs_sound_effect_delete") &&
+        find(module.setVolume, "rs_sound_effect_set_volume") &&
+        find(module.stop, "rs_sound_effect_stop") && find(module.play, "rs_sound_effect_play") &&
+        find(module.playing, "rs_sound_effect_playing");
+    return complete ? &module : nullptr;
+  }();
+  return loaded;
+}
 }  // namespace
 
 struct Sound::Impl {
-  std::unique_ptr<QSoundEffect> effect;
+  void* effect = nullptr;  // made by the output module at the first play
+  ~Impl() {
+    if (effect) Module()->destroy(effect);
+  }
 };
 
 Sound::Sound(std::string path) : impl_(std::make_unique<Impl>()), path_(std::move(path)) {}
@@ -80,7 +119,7 @@ std::shared_ptr<Sound> Sound::Open(const std::string& path) {
 
 void Sound::SetVolume(int volume) {
   volume_ = std::clamp(volume, 0, 100);
-  if (impl_->effect) impl_->effect->setVolume(volume_ / 100.0);
+  if (impl_->effect) Module()->setVolume(impl_->effect, volume_ / 100.0);
 }
 
 void Sound::Play() {
@@ -89,19 +128,18 @@ void Sound::Play() {
     return;
   }
   // The effect is made at the first play, so a sound that is only loaded needs no audio device.
-  if (!impl_->effect) {
-    impl_->effect = std::make_unique<QSoundEffect>();
-    impl_->effect->setSource(QUrl::fromLocalFile(QString::fromStdString(path_)));
-  }
-  impl_->effect->setVolume(volume_ / 100.0);
-  impl_->effect->stop();
-  impl_->effect->play();
+  const EffectModule* module = Module();
+  if (!module) return;
+  if (!impl_->effect) impl_->effect = module->make(path_.c_str());
+  module->setVolume(impl_->effect, volume_ / 100.0);
+  module->stop(impl_->effect);
+  module->play(impl_->effect);
 }
 
 void Sound::Stop() {
-  if (impl_->effect) impl_->effect->stop();
+  if (impl_->effect) Module()->stop(impl_->effect);
 }
 
-bool Sound::IsPlaying() const { return impl_->effect && impl_->effect->isPlaying(); }
+bool Sound::IsPlaying() const { return impl_->effect && Module()->playing(impl_->effect) != 0; }
 
 void Sound::SetPlayHook(std::function<void(const Sound&)> hook) { PlayHook() = std::move(hook); }
