@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
   layout->setContentsMargins(0, 0, 0, 0);
   auto* bar = new QMenuBar(&top);
   bar->setNativeMenuBar(false);
-  for (const char* title : {"ファイル", "編集", "ゲーム", "help"}) bar->addMenu(QString::fromUtf8(title));
+  for (const char* title : {"ファイル", "編集", "ゲーム", "help"}) {
+    bar->addMenu(QString::fromUtf8(title));
+  }
   layout->setMenuBar(bar);
   auto* content = new Content;
   content->setFixedSize(333, 333);

@@ -1,7 +1,8 @@
 // Start-up benchmark: launches each program given on the command line in turns, and reports the
 // median time from launch to its first painted window and its resident memory after an idle
-// period, each also as a ratio to the last program, the baseline. The programs report their first paint through RS_FIRST_PAINT_PROBE; each launch gets a
-// fresh, empty preferences (and runtime) folder. Run it on a display of its own (Xvfb).
+// period, each also as a ratio to the last program, the baseline. The programs report their first
+// paint through RS_FIRST_PAINT_PROBE; each launch gets a fresh, empty preferences (and runtime)
+// folder. Run it on a display of its own (Xvfb).
 //
 //   startup_bench [--runs N] [--idle SECONDS] PROGRAM... BASELINE
 #include <fcntl.h>
@@ -29,6 +30,7 @@ namespace {
 
 struct Sample {
   double startMs = 0;
+  double cpuMs = 0;  // processor time of all its threads up to the first paint
   double rssMb = 0;
   int threads = 0;
 };
@@ -37,6 +39,20 @@ long long MonotonicNs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// Processor time so far of the threads of a running process: less disturbed than the time on the
+// clock when other work shares the machine.
+double CpuMs(pid_t pid) {
+  double ns = 0;
+  std::error_code ignored;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, ignored)) {
+    std::ifstream in(task.path() / "schedstat");
+    double onCpu = 0;
+    if (in >> onCpu) ns += onCpu;
+  }
+  return ns / 1e6;
 }
 
 // VmRSS (kB) and Threads of a running process.
@@ -75,8 +91,9 @@ bool Launch(const std::string& program, double idleSeconds, Sample& out) {
 
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
-    if (std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0 && std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) != 0)
-      env.emplace_back(*e);
+    const bool replaced = std::strncmp(*e, "XDG_CONFIG_HOME=", 16) == 0 ||
+                          std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) == 0;
+    if (!replaced) env.emplace_back(*e);
   }
   env.push_back("XDG_CONFIG_HOME=" + configDir);
   env.push_back("XDG_RUNTIME_DIR=" + configDir);
@@ -118,6 +135,7 @@ bool Launch(const std::string& program, double idleSeconds, Sample& out) {
     const size_t at = buffer.find("first-paint ");
     if (at != std::string::npos && buffer.find('\n', at) != std::string::npos) {
       painted = std::atoll(buffer.c_str() + at + 12);
+      out.cpuMs = CpuMs(pid);
     }
   }
   if (ok) {
@@ -185,20 +203,24 @@ int main(int argc, char** argv) {
   }
 
   const auto start = [](const Sample& s) { return s.startMs; };
+  const auto cpu = [](const Sample& s) { return s.cpuMs; };
   const auto rss = [](const Sample& s) { return s.rssMb; };
   const auto threads = [](const Sample& s) { return static_cast<double>(s.threads); };
-  std::printf("Start-up, median of %d launches each, resident memory after %.1f s idle:\n", runs,
-              idle);
+  std::printf("Start-up, median of %d launches each: time from launch to the first painted window\n"
+              "(on the clock, and processor time), resident memory after %.1f s idle, threads\n",
+              runs, idle);
   const std::vector<Sample>& base = samples[count - 1];
   for (size_t i = 0; i < count; ++i) {
-    std::printf("  %-24s first paint %7.1f ms   RSS %6.2f MB   threads %2.0f", programs[i].c_str(),
-                Median(samples[i], start), Median(samples[i], rss), Median(samples[i], threads));
+    std::printf("  %s\n"
+                "    first paint %6.1f ms (processor %6.1f ms)   RSS %6.2f MB   threads %.0f\n",
+                programs[i].c_str(), Median(samples[i], start), Median(samples[i], cpu),
+                Median(samples[i], rss), Median(samples[i], threads));
     if (i + 1 < count) {
-      std::printf("   ratio to baseline: time %.3f, memory %.3f",
+      std::printf("    ratio to the baseline: time %.3f (processor %.3f), memory %.3f\n",
                   Median(samples[i], start) / Median(base, start),
+                  Median(samples[i], cpu) / Median(base, cpu),
                   Median(samples[i], rss) / Median(base, rss));
     }
-    std::printf("\n");
   }
   return 0;
 }

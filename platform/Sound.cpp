@@ -91,7 +91,8 @@ const EffectModule* Module() {
       return function != nullptr;
     };
     const bool complete =
-        find(module.make, "rs_sound_effect_new") && find(module.destroy, "rs_sound_effect_delete") &&
+        find(module.make, "rs_sound_effect_new") &&
+        find(module.destroy, "rs_sound_effect_delete") &&
         find(module.setVolume, "rs_sound_effect_set_volume") &&
         find(module.stop, "rs_sound_effect_stop") && find(module.play, "rs_sound_effect_play") &&
         find(module.playing, "rs_sound_effect_playing");

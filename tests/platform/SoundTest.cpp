@@ -77,7 +77,8 @@ TEST(SoundPlay, HookSeesPathAndClampedVolume) {
 // reach it, and stop and be dropped through it, whatever the audio device.
 TEST(SoundPlay, FirstPlayLoadsTheOutputModule) {
   TempDir dir;
-  auto sound = Sound::Open(dir.Write("a.wav", Wave(Fmt() + Chunk("data", std::string(200, '\0')))).string());
+  const std::string wave = Wave(Fmt() + Chunk("data", std::string(200, '\0')));
+  auto sound = Sound::Open(dir.Write("a.wav", wave).string());
   ASSERT_TRUE(sound);
   sound->SetVolume(30);
   sound->Play();

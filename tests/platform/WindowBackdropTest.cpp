@@ -48,7 +48,8 @@ PicturePtr PatternPicture(const TempDir& dir) {
   QImage img(kWidth, kHeight, QImage::Format_RGB32);
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
-      img.setPixel(x, y, (x + y) % 7 == 0 ? qRgb(255, 255, 255) : qRgb(x * 4, y * 6, (x * y) % 251));
+      img.setPixel(x, y,
+                   (x + y) % 7 == 0 ? qRgb(255, 255, 255) : qRgb(x * 4, y * 6, (x * y) % 251));
   const std::string path = (dir / "pattern.png").string();
   if (!img.save(QString::fromStdString(path), "PNG")) return nullptr;
   return Picture::Open(path);
