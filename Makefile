@@ -1,10 +1,12 @@
 # make run   installs what is missing, builds and starts the game
 # make test  installs what is missing, builds with ASan+UBSan and runs every test
-# make bench builds and runs the benchmarks; make fuzz runs the roster-file fuzzer
+# make bench builds and runs the benchmarks; make fuzz runs the roster-file and settings fuzzers
 
-PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev \
-            fonts-ipafont-gothic libgtest-dev libgmock-dev libbenchmark-dev
+PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev libxcb1-dev \
+            fonts-ipafont-gothic libgtest-dev libgmock-dev libbenchmark-dev clang-format
 FUZZ_PACKAGES := clang libclang-rt-14-dev
+# The end-to-end tests play the real program on a virtual X server under a window manager.
+TEST_PACKAGES := xvfb openbox xdotool x11-utils
 BENCH_PACKAGES := xvfb
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
@@ -17,7 +19,7 @@ deps:
 	done; \
 	if [ -n "$$missing" ]; then \
 	  echo "Installing:$$missing"; \
-	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
 	fi
 
 build: deps
@@ -27,7 +29,8 @@ build: deps
 run: build
 	./build/app/bin/RuvakiSendoru
 
-test: deps
+test:
+	$(MAKE) deps EXTRA_PACKAGES="$(TEST_PACKAGES)"
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DRS_SANITIZE=ON -DRS_TESTS=ON
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
@@ -41,11 +44,19 @@ bench:
 	xvfb-run -a -s "-screen 0 1280x1024x24" ./build-bench/app/bin/startup_bench \
 	  ./build-bench/app/bin/RuvakiSendoru ./build-bench/app/bin/bare_window
 
+# Optimised with the sanitizers on; each fuzzer runs a fixed number of inputs and reports its
+# speed (stat::average_exec_per_sec) at the end. An input that fails is kept in build-fuzz/.
+FUZZ_ROSTER_RUNS ?= 1000000
+FUZZ_SETTINGS_RUNS ?= 200000
 fuzz:
 	$(MAKE) deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"
-	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DRS_TESTS=OFF -DRS_FUZZ=ON
-	cmake --build build-fuzz -j $(JOBS) --target roster_file_fuzzer
-	./build-fuzz/app/bin/roster_file_fuzzer -runs=200000 -max_len=4096
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DRS_SANITIZE=ON -DRS_TESTS=OFF -DRS_FUZZ=ON
+	cmake --build build-fuzz -j $(JOBS) --target roster_file_fuzzer settings_fuzzer
+	./build-fuzz/app/bin/roster_file_fuzzer -runs=$(FUZZ_ROSTER_RUNS) -max_len=1024 \
+	  -print_final_stats=1 -artifact_prefix=build-fuzz/
+	./build-fuzz/app/bin/settings_fuzzer -runs=$(FUZZ_SETTINGS_RUNS) -max_len=256 \
+	  -print_final_stats=1 -artifact_prefix=build-fuzz/
 
 # Draws the pictures and synthesises the sounds into resources/ again.
 assets: deps

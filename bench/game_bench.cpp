@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/GameBoard.h"
 #include "game/GameDice.h"
 #include "game/GameField.h"
 #include "game/GamePlayer.h"
@@ -59,8 +60,8 @@ struct Position {
 const std::vector<Position>& Positions() {
   static const std::vector<Position> positions = [] {
     std::vector<Position> v;
-    for (int self = 0; self < 49; ++self)
-      for (int counter = 0; counter < 49; ++counter)
+    for (int self = 0; self < GameBoard::kCells; ++self)
+      for (int counter = 0; counter < GameBoard::kCells; ++counter)
         v.push_back({1 + (self * 5 + counter) % 6, self, counter});
     return v;
   }();

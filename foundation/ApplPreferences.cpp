@@ -57,15 +57,23 @@ void ApplPreferences::MacRestore() {
 void ApplPreferences::MacSave() {
   const FolderItemPtr file = MacFileMake(true);
   if (!file) return;
+  ShadowFiler::RemoveLeftShadows(file);
   ShadowFiler filer(file);
   const FolderItemPtr out = filer.RefShadowFile();
   if (!out) return;
+  if (!out->CreateNew()) {
+    // Nothing of ours is there to throw away; a file someone else put under the name stays.
+    if (!out->Exists()) filer.Abort();
+    return;
+  }
   // A write that fails (full disk, short write, failed close) must not reach the target: the
   // shadow is thrown away and the old file stays as it was.
   if (!out->WriteAll(kHeader + ItsData)) {
     filer.Abort();
     return;
   }
+  // Codes that cannot be set do not stop the commit: the shadow is new, so it carries no codes
+  // but these, and a file without codes still reads as ours.
   out->SetMacCreator(FileCreator);
   out->SetMacType(kFileType);
   filer.CleanUp();
@@ -82,11 +90,13 @@ FolderItemPtr ApplPreferences::MacFileMake(bool forWriting) {
     const FolderItemPtr candidate =
         folder->Child(n == 0 ? FileName : FileName + "_" + std::to_string(n));
     if (!candidate->Exists()) return forWriting ? candidate : nullptr;
-    // Without type and creator codes on the file system every file counts as ours.
-    const std::optional<std::string> creator = candidate->MacCreator();
-    const std::optional<std::string> type = candidate->MacType();
-    if ((!creator || EqualsIgnoreCase(*creator, FileCreator)) &&
-        (!type || EqualsIgnoreCase(*type, kFileType)))
+    // Only codes other than ours make a file someone else's: copies and backups often drop them,
+    // and a file system may keep none. A folder is nobody's preference file.
+    const auto foreign = [](const std::optional<std::string>& code, const std::string& ours) {
+      return code && !code->empty() && !EqualsIgnoreCase(*code, ours);
+    };
+    if (!candidate->Directory() && !foreign(candidate->MacCreator(), FileCreator) &&
+        !foreign(candidate->MacType(), kFileType))
       return candidate;
     Thread::Yield();
   }

@@ -7,9 +7,11 @@
 // A preference store: one string of bytes, read and written whole or in parts addressed by 1-based
 // byte position and length, kept in a file of the user's preferences folder (type "PREF", the
 // given creator, content "00" followed by the data). The file is the first of FileName,
-// FileName_1, FileName_2 ... that is missing or is ours; names of other programs' files are passed
-// over. Save writes only when the data differs from what Restore read, unless SaveMode is above 0,
-// and writes through a ShadowFiler so the old file stays whole until the new one is complete.
+// FileName_1, FileName_2 ... that is missing or is ours. A file is ours unless it carries another
+// program's codes (a file copied without its codes is ours); other programs' files and folders are
+// passed over. Save writes only when the data differs from what Restore read, unless SaveMode is
+// above 0, and writes through a ShadowFiler so the old file stays whole until the new one is
+// complete.
 class ApplPreferences {
  public:
   ApplPreferences() = default;

@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <new>
 #include <system_error>
+#include <vector>
 
 #include "platform/Text.h"
 #include "platform/Thread.h"
@@ -36,36 +38,68 @@ void FillRecord(MemoryBlock& record, const FolderItem& item) {
   std::memcpy(record.data() + 7, name.data(), length);
 }
 
+FolderItemPtr FolderOf(const FolderItem& item) {
+  if (FolderItemPtr parent = item.Parent()) return parent;
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(item.Path(), ec);
+  if (ec || !absolute.has_parent_path()) return nullptr;
+  return std::make_shared<FolderItem>(absolute.parent_path());
+}
+
+// Removes the files in folder named prefix + base + six digits: shadows of that base.
+void RemoveShadowsIn(const FolderItem& folder, const std::string& prefix, const std::string& base) {
+  const std::string start = prefix + base;
+  std::error_code ec;
+  std::vector<std::filesystem::path> found;
+  for (std::filesystem::directory_iterator it(folder.Path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != start.size() + 6 || name.compare(0, start.size(), start) != 0) continue;
+    if (!std::all_of(name.end() - 6, name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    std::error_code typeError;
+    if (it->symlink_status(typeError).type() == std::filesystem::file_type::regular) {
+      found.push_back(it->path());
+    }
+  }
+  for (const std::filesystem::path& path : found) std::filesystem::remove(path, ec);
+}
+
 }  // namespace
 
 ShadowFiler::ShadowFiler(FolderItemPtr target) { ShadowFiler::Constructor(std::move(target)); }
 
+ShadowFiler::~ShadowFiler() { Release(); }
+
 void ShadowFiler::Constructor(FolderItemPtr target) {
-  IsShadowAvail = false;
+  Release();
   IsFsspAvail = false;
-  ItsShadowFile = nullptr;
-  ItsBaseFile = nullptr;
   ItsStatus = 0;
   if (!target || target->Directory()) return;
-  ItsBaseFile = target;
-  const FolderItemPtr temporary = TemporaryItemsFolderFor(*target);
-  if (!temporary) {
+  ItsBaseFile = target->Resolved();
+  const FolderItemPtr folder = FolderOf(*ItsBaseFile);
+  if (!folder) {
     ItsStatus = -2;
     return;
   }
-  std::string base = target->Name();
+  ItsLock = FolderLock::Acquire(*folder, kLockWaitMs);
+  std::string base = ItsBaseFile->Name();
   while (LenB(base) > kBaseNameBytes) {
     RemoveLastCharacter(base);
     Thread::Yield();
   }
+  ItsTemporaryFolder = TemporaryItemsFolderFor(*ItsBaseFile);
+  // Without the temporary-items folder the shadow hides beside the target: still on its file
+  // system, so the commit stays a rename.
+  const FolderItemPtr shadowFolder = ItsTemporaryFolder ? ItsTemporaryFolder : folder;
+  const std::string prefix = ItsTemporaryFolder ? "" : ".";
   // Up to 900,001 names may be tried: each candidate is built in place, and only the one chosen
   // becomes a shared item.
-  const std::filesystem::path folder = temporary->Path();
-  std::string name = base + "000000";
-  const std::size_t digits = base.size();
+  std::string name = prefix + base + "000000";
+  const std::size_t digits = prefix.size() + base.size();
   for (int n = 1; n <= kLastCounter; ++n) {
     name.replace(digits, std::string::npos, Format(n, "000000"));
-    const FolderItem candidate(folder / name);
+    const FolderItem candidate(shadowFolder->Path() / name);
     Thread::Yield();
     if (!ShadowNameTaken(candidate)) {
       ItsShadowFile = std::make_shared<FolderItem>(candidate);
@@ -86,31 +120,42 @@ void ShadowFiler::Constructor(FolderItemPtr target) {
 
 std::string ShadowFiler::VersionInfo() { return "2011-11-25,1"; }
 
-FolderItemPtr ShadowFiler::RefShadowFile() { return IsShadowAvail ? ItsShadowFile : ItsBaseFile; }
+FolderItemPtr ShadowFiler::RefShadowFile() { return IsShadowAvail ? ItsShadowFile : nullptr; }
 
 bool ShadowFiler::RefShadowAvail() { return IsShadowAvail; }
 
 void ShadowFiler::CleanUp() {
+  if (ItsStatus == -2 || ItsStatus == -3) {
+    Release();
+    return;
+  }
+  int status = 2;
   if (IsShadowAvail && ItsShadowFile && ItsBaseFile && ItsShadowFile->Exists()) {
-    bool inPlace = false;
+    bool committed = false;
     if (!ItsBaseFile->Exists()) {
       const FolderItemPtr folder = ItsBaseFile->Parent();
-      inPlace = folder && ItsShadowFile->MoveTo(*folder, ItsBaseFile->Name());
-    } else if (IsFsspAvail && TbExchangeFiles(ItsBaseFile, ItsShadowFile)) {
-      ItsShadowFile->Delete();
-      inPlace = true;
+      committed = folder && ItsShadowFile->MoveTo(*folder, ItsBaseFile->Name());
+    } else {
+      ItsShadowFile->CopyPermissionsFrom(*ItsBaseFile);
+      if (IsFsspAvail && TbExchangeFiles(ItsBaseFile, ItsShadowFile)) {
+        ItsShadowFile->Delete();  // it holds the old content now
+        committed = true;
+      }
     }
     // Renaming over the target replaces it in one step, so the old content stays until the new
-    // is in place. Should even that fail, the new content is left in the shadow.
-    if (!inPlace) {
+    // is in place.
+    if (!committed) {
       std::error_code ec;
       std::filesystem::rename(ItsShadowFile->Path(), ItsBaseFile->Path(), ec);
+      committed = !ec;
+    }
+    if (!committed) {
+      ItsShadowFile->Delete();
+      status = 3;
     }
   }
-  ItsBaseFile = nullptr;
-  ItsShadowFile = nullptr;
-  IsShadowAvail = false;
-  ItsStatus = 2;
+  ItsStatus = status;
+  Release();
 }
 
 bool ShadowFiler::TbExchangeFiles(const FolderItemPtr& first, const FolderItemPtr& second) {
@@ -122,12 +167,36 @@ bool ShadowFiler::TbExchangeFiles(const FolderItemPtr& first, const FolderItemPt
 
 void ShadowFiler::Abort() {
   if (IsShadowAvail && ItsShadowFile && ItsShadowFile->Exists()) ItsShadowFile->Delete();
-  ItsBaseFile = nullptr;
-  ItsShadowFile = nullptr;
-  IsShadowAvail = false;
   ItsStatus = 3;
+  Release();
 }
 
 int ShadowFiler::RefStatus() { return ItsStatus; }
 
 bool ShadowFiler::ShadowNameTaken(const FolderItem& candidate) { return candidate.Exists(); }
+
+void ShadowFiler::RemoveLeftShadows(const FolderItemPtr& target) {
+  if (!target || target->Directory()) return;
+  const FolderItemPtr base = target->Resolved();
+  const FolderItemPtr folder = FolderOf(*base);
+  if (!folder) return;
+  const std::unique_ptr<FolderLock> lock = FolderLock::Acquire(*folder, kLockWaitMs);
+  // Without the lock a shadow found here may be one that another save is writing.
+  if (!lock) return;
+  std::string name = base->Name();
+  while (LenB(name) > kBaseNameBytes) RemoveLastCharacter(name);
+  if (const FolderItemPtr temporary = TemporaryItemsFolderFor(*base)) {
+    RemoveShadowsIn(*temporary, "", name);
+    temporary->Delete();  // only when nothing else is left in it
+  }
+  RemoveShadowsIn(*folder, ".", name);
+}
+
+void ShadowFiler::Release() {
+  ItsBaseFile = nullptr;
+  ItsShadowFile = nullptr;
+  IsShadowAvail = false;
+  if (ItsTemporaryFolder) ItsTemporaryFolder->Delete();  // only an empty folder goes
+  ItsTemporaryFolder = nullptr;
+  ItsLock.reset();
+}

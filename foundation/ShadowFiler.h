@@ -9,18 +9,28 @@
 // A fixed-size record of raw bytes.
 using MemoryBlock = std::array<std::uint8_t, 70>;
 
-// Rewrites a file without putting the old one at risk: the caller writes the new content into a
-// shadow file in the temporary-items folder of the target's file system, and CleanUp puts it in
-// the target's place by exchanging the two files (or, failing that, renaming the shadow over the
-// target). Without a shadow the caller is handed the target itself.
+// Rewrites a file without putting the old one at risk: the caller creates and writes the new
+// content into a shadow file on the target's own file system, in its folder's temporary-items
+// folder or, when that cannot be had, hidden beside the target. CleanUp puts the shadow in the
+// target's place by exchanging the two files (or, failing that, renaming the shadow over the
+// target); a commit that fails throws the shadow away and leaves the target as it was. The target
+// is never written in place: without a shadow the caller gets nothing to write. A target that is a
+// symbolic link is replaced where the link points, and the replacement keeps the target's
+// permission bits.
+//
+// From construction to CleanUp or Abort the filer holds its folder's lock, so saves of several
+// processes take turns; at the end the temporary-items folder goes when it is empty. Shadows that
+// killed saves left behind are removed by RemoveLeftShadows, which a save calls first.
 //
 // Status (RefStatus): 1 shadow ready, -1 shadow ready without exchange records, 0 target is a
-// folder, -2 no temporary-items folder, -3 no free shadow name, 2 committed, 3 abandoned.
+// folder, -2 no folder for the target, -3 no free shadow name, 2 committed, 3 abandoned (also a
+// commit that failed). A filer that never had a shadow keeps its status through CleanUp, so a save
+// that wrote nothing does not read as committed.
 class ShadowFiler {
  public:
   ShadowFiler() = default;
   explicit ShadowFiler(FolderItemPtr target);
-  virtual ~ShadowFiler() = default;
+  virtual ~ShadowFiler();
   ShadowFiler(const ShadowFiler&) = delete;
   ShadowFiler& operator=(const ShadowFiler&) = delete;
 
@@ -40,6 +50,13 @@ class ShadowFiler {
   // Longest base name of a shadow, in bytes, before its six-digit counter.
   static constexpr int kBaseNameBytes = 25;
   static constexpr int kLastCounter = 900001;
+  // How long a save waits for another process's save to the same folder to finish.
+  static constexpr int kLockWaitMs = 3000;
+
+  // Removes the target's shadows that saves killed before their end left behind, in both places a
+  // shadow may live. Under the folder's lock, so a shadow that a live save is writing is never
+  // taken for one; without the lock nothing is removed.
+  static void RemoveLeftShadows(const FolderItemPtr& target);
 
  protected:
   // Whether a candidate shadow name is already taken; tests stand in for a crowded folder here.
@@ -52,4 +69,11 @@ class ShadowFiler {
   std::unique_ptr<MemoryBlock> TheFSSP1;
   std::unique_ptr<MemoryBlock> TheFSSP2;
   bool IsFsspAvail = false;
+
+ private:
+  // Lets go of the files and the lock; the temporary-items folder goes when nothing is left in it.
+  void Release();
+
+  std::unique_ptr<FolderLock> ItsLock;
+  FolderItemPtr ItsTemporaryFolder;
 };

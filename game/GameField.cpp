@@ -16,6 +16,8 @@ constexpr int kSpriteSize = 29;
 constexpr double kBannerWidth = 210.0;
 }  // namespace
 
+static_assert(GameField::kBoardSize == GameBoard::kSize * kCellPitch + 1);
+
 GameField::GameField() { SetBounds(0, 0, kBoardSize, kBoardSize); }
 
 GameField::~GameField() = default;
@@ -33,7 +35,7 @@ void GameField::Create(GamePointDisplay* display) {
   BackPicture->Graphics().UseOldRenderer = true;
   ItsGamePlayer = {nullptr, nullptr};
   ItsPlayerName = {"", ""};
-  PositionIndex = {22, 26};
+  PositionIndex = GameBoard::kRestCells;
   PositionPrior = -1;
   GamePoint = 0;
   MoveRemain = 0;
@@ -78,6 +80,10 @@ void GameField::MakePicture() {
   if (IsGameStarting) {
     g.TextSize = 12;
     g.Bold = true;
+    // Kanji at 12 px bold are blots without anti-aliasing; the names are measured and drawn with
+    // the smooth renderer, the rest of the board keeps the old one.
+    const bool oldRenderer = g.UseOldRenderer;
+    g.UseOldRenderer = false;
     auto width = [&g](const std::string& s) { return g.StringWidth(s); };
     const std::string text0 = "←" + FitBannerName(ItsPlayerName[0], 0, width);
     const std::string text1 = FitBannerName(ItsPlayerName[1], 1, width) + "→";
@@ -88,6 +94,7 @@ void GameField::MakePicture() {
     g.ForeColor = RGB(0, 0, 0);
     g.DrawString(text0, 40, 24);
     g.DrawString(text1, 214 - static_cast<int>(g.StringWidth(text1)), 240);
+    g.UseOldRenderer = oldRenderer;
   }
 
   if (IsGameEnding) {
@@ -122,7 +129,7 @@ void GameField::GameStart(std::shared_ptr<GamePlayer> first, const std::string& 
   ItsGamePlayer[1] = std::move(second);
   if (ItsGamePlayer[1]) ItsGamePlayer[1]->Reset();
   ItsPlayerName = {firstName, secondName};
-  PositionIndex = {0, 48};
+  PositionIndex = GameBoard::kStartCells;
   PositionPrior = -1;
   GamePoint = 0;
   GameAvail = true;
@@ -193,7 +200,7 @@ void GameField::GameOperate(int operation) {
     Beep();
     return;
   }
-  if (std::abs(GamePoint) > 11) {
+  if (std::abs(GamePoint) >= GameBoard::kStartPoints) {
     GameEnd();
   } else {
     GameStep();
@@ -238,15 +245,15 @@ void GameField::MouseClick(int x, int y) {
   // Only presses on the board itself map to a cell; the grid lines belong to no cell.
   if (x < 0 || y < 0 || x >= kBoardSize || y >= kBoardSize) return;
   if (x % kCellPitch == 0 || y % kCellPitch == 0) return;
-  const int cell = x / kCellPitch + (y / kCellPitch) * 7;
+  const int cell = GameBoard::CellAt(x / kCellPitch, y / kCellPitch);
   if (GamePlayer* p = CurrentPlayer()) p->MouseClick(cell);
 }
 
-int GameField::indexToX(int cell) { return cell % 7; }
+int GameField::indexToX(int cell) { return GameBoard::Column(cell); }
 
-int GameField::IndexToY(int cell) { return cell / 7; }
+int GameField::IndexToY(int cell) { return GameBoard::Row(cell); }
 
-int GameField::IndexFromXY(int x, int y) { return y * 7 + x; }
+int GameField::IndexFromXY(int x, int y) { return GameBoard::CellAt(x, y); }
 
 void GameField::RequestTimer() {
   if (StartTimer) StartTimer();
@@ -273,31 +280,9 @@ void GameField::MenuAction(int code) {
   p->MenuReturn(code);
 }
 
-int GameField::PositionCheck(int from, int to) {
-  if (from == to) return -1;
-  const int fx = indexToX(from), fy = IndexToY(from);
-  const int tx = indexToX(to), ty = IndexToY(to);
-  if (fx == tx) {
-    if (ty - fy == -1) return 0;
-    if (ty - fy == 1) return 2;
-  }
-  if (fy == ty) {
-    if (tx - fx == 1) return 1;
-    if (tx - fx == -1) return 3;
-  }
-  return -1;
-}
+int GameField::PositionCheck(int from, int to) { return GameBoard::DirectionTo(from, to); }
 
-int GameField::MoveCheck(int cell, int direction) {
-  const int x = indexToX(cell), y = IndexToY(cell);
-  switch (direction) {
-    case 0: return y > 0 ? IndexFromXY(x, y - 1) : -1;
-    case 1: return x < 6 ? IndexFromXY(x + 1, y) : -1;
-    case 2: return y < 6 ? IndexFromXY(x, y + 1) : -1;
-    case 3: return x > 0 ? IndexFromXY(x - 1, y) : -1;
-    default: return -1;
-  }
-}
+int GameField::MoveCheck(int cell, int direction) { return GameBoard::Neighbour(cell, direction); }
 
 void GameField::AcceptOperation(bool accept) {
   OperationAvail = accept;
@@ -320,7 +305,10 @@ bool GameField::RefSingleAction() { return SingleActionMode; }
 
 bool GameField::RefOperationAvail() { return OperationAvail; }
 
-int GameField::RefPointRemain() { return PlayerIndex == 0 ? 12 + GamePoint : 12 - GamePoint; }
+int GameField::RefPointRemain() {
+  return PlayerIndex == 0 ? GameBoard::kStartPoints + GamePoint
+                          : GameBoard::kStartPoints - GamePoint;
+}
 
 GamePlayer* GameField::CurrentPlayer() const {
   if (PlayerIndex != 0 && PlayerIndex != 1) return nullptr;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "game/GameBoard.h"
 #include "platform/Canvas.h"
 #include "platform/Picture.h"
 #include "platform/Sound.h"
@@ -79,7 +80,7 @@ class GameField : public Canvas {
                                    const std::function<double(const std::string&)>& width);
 
   PicturePtr BackPicture;
-  std::array<int, 2> PositionIndex{22, 26};
+  std::array<int, 2> PositionIndex = GameBoard::kRestCells;
   int PositionPrior = -1;
   bool GameAvail = false;
   int PlayerIndex = -1;

@@ -9,7 +9,7 @@ class GameField;
 // returns, so every answer is the last thing its handler does.
 //
 // Built in two phases: the object is constructed, then Constructor binds the board and runs the
-// Create hook of the subclass. Use the Make factory of a concrete class.
+// Create hook of the subclass. Use the Make factory of a concrete class (MadePlayer).
 class GamePlayer {
  public:
   virtual ~GamePlayer() = default;
@@ -37,3 +37,18 @@ class GamePlayer {
 };
 
 using GamePlayerPtr = std::shared_ptr<GamePlayer>;
+
+// Gives a concrete player class Self, derived through this from Base, its Make factory. Self keeps
+// its constructor protected and befriends MadePlayer, so that Make is the only way to build one.
+template <class Self, class Base>
+class MadePlayer : public Base {
+ public:
+  static std::shared_ptr<Self> Make(GameField* field) {
+    std::shared_ptr<Self> player(new Self);
+    player->Constructor(field);
+    return player;
+  }
+
+ protected:
+  MadePlayer() = default;
+};

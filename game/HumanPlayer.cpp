@@ -2,12 +2,6 @@
 
 #include "game/GameField.h"
 
-std::shared_ptr<HumanPlayer> HumanPlayer::Make(GameField* field) {
-  std::shared_ptr<HumanPlayer> player(new HumanPlayer);
-  player->Constructor(field);
-  return player;
-}
-
 void HumanPlayer::SubAction() { theGameField->AcceptOperation(true); }
 
 void HumanPlayer::MouseClick(int cell) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "game/GameBoard.h"
 #include "game/GameField.h"
 
 void MacPlayer::SubAction() { theGameField->RequestTimer(); }
@@ -11,30 +12,28 @@ void MacPlayer::TimerReturn() { Thinking(); }
 
 void MacPlayer::Thinking() {}
 
-MacPlayer::Position MacPlayer::ReadPosition() {
+std::optional<MacPlayer::Position> MacPlayer::StepOffOrRead() {
   GameField& field = *theGameField;
-  return {field.indexToX(SelfPosition), field.IndexToY(SelfPosition),
-          field.indexToX(CounterPosition), field.IndexToY(CounterPosition),
-          field.PositionCheck(SelfPosition, CounterPosition)};
+  const Position p{field.indexToX(SelfPosition), field.IndexToY(SelfPosition),
+                   field.indexToX(CounterPosition), field.IndexToY(CounterPosition),
+                   field.PositionCheck(SelfPosition, CounterPosition)};
+  if (SelfPosition != CounterPosition) return p;
+  field.GameOperate(StepOffDirection(p.sx, p.sy));
+  return std::nullopt;
 }
+
+using GameBoard::kCentre;
 
 int MacPlayer::StepOffDirection(int sx, int sy) {
-  if (std::abs(sx - 3) < std::abs(sy - 3)) return sy > 3 ? 0 : 2;
-  return sx > 3 ? 3 : 1;
-}
-
-int MacPlayer::RoomBehind(int d, int cx, int cy) {
-  switch (d) {
-    case 0: return cy;
-    case 1: return 6 - cx;
-    case 2: return 6 - cy;
-    default: return cx;
-  }
+  using enum GameBoard::Direction;
+  if (std::abs(sx - kCentre) < std::abs(sy - kCentre)) return sy > kCentre ? kUp : kDown;
+  return sx > kCentre ? kLeft : kRight;
 }
 
 int MacPlayer::StraightApproach(int dx, int dy) {
-  if (std::abs(dx) >= std::abs(dy)) return dx > 0 ? 3 : 1;
-  return dy > 0 ? 0 : 2;
+  using enum GameBoard::Direction;
+  if (std::abs(dx) >= std::abs(dy)) return dx > 0 ? kLeft : kRight;
+  return dy > 0 ? kUp : kDown;
 }
 
 int MacPlayer::TableRow(int row) { return std::clamp(row, 0, 5); }

@@ -1,12 +1,7 @@
 #include "game/MacPlayer2.h"
 
+#include "game/GameBoard.h"
 #include "game/GameField.h"
-
-std::shared_ptr<MacPlayer2> MacPlayer2::Make(GameField* field) {
-  std::shared_ptr<MacPlayer2> player(new MacPlayer2);
-  player->Constructor(field);
-  return player;
-}
 
 void MacPlayer2::Create() {
   ThinkingTable = {{
@@ -20,13 +15,13 @@ void MacPlayer2::Create() {
 }
 
 void MacPlayer2::Thinking() {
-  const Position p = ReadPosition();
-  if (SelfPosition == CounterPosition) {
-    theGameField->GameOperate(StepOffDirection(p.sx, p.sy));
-  } else if (p.d == -1) {
-    theGameField->GameOperate(StraightApproach(p.sx - p.cx, p.sy - p.cy));
+  const std::optional<Position> p = StepOffOrRead();
+  if (!p) return;
+  if (p->d == -1) {
+    theGameField->GameOperate(StraightApproach(p->sx - p->cx, p->sy - p->cy));
   } else {
-    const int v = ThinkingTable[TableRow(SelfRemain - 1)][RoomBehind(p.d, p.cx, p.cy)];
-    theGameField->GameOperate(v == 1 ? -1 : p.d);
+    const int room = GameBoard::StepsToEdge(p->d, p->cx, p->cy);
+    const int v = ThinkingTable[TableRow(SelfRemain - 1)][room];
+    theGameField->GameOperate(v == 1 ? -1 : p->d);
   }
 }

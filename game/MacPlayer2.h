@@ -6,11 +6,9 @@
 
 // The normal level: walks straight at the opponent and chooses between stepping on and kicking by
 // a fixed table.
-class MacPlayer2 : public MacPlayer {
- public:
-  static std::shared_ptr<MacPlayer2> Make(GameField* field);
-
+class MacPlayer2 : public MadePlayer<MacPlayer2, MacPlayer> {
  protected:
+  friend MadePlayer;
   MacPlayer2() = default;
 
   void Create() override;

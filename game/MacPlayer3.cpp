@@ -5,14 +5,17 @@
 #include <cstdlib>
 #include <utility>
 
+#include "game/GameBoard.h"
 #include "game/GameField.h"
 #include "platform/Random.h"
 
-std::shared_ptr<MacPlayer3> MacPlayer3::Make(GameField* field) {
-  std::shared_ptr<MacPlayer3> player(new MacPlayer3);
-  player->Constructor(field);
-  return player;
-}
+using GameBoard::kAllPoints;
+using GameBoard::kCentre;
+using GameBoard::kDown;
+using GameBoard::kLast;
+using GameBoard::kLeft;
+using GameBoard::kRight;
+using GameBoard::kUp;
 
 void MacPlayer3::Create() {
   ThinkingTable = {{
@@ -26,13 +29,12 @@ void MacPlayer3::Create() {
 }
 
 void MacPlayer3::Thinking() {
-  const Position p = ReadPosition();
-  if (SelfPosition == CounterPosition) {
-    theGameField->GameOperate(StepOffDirection(p.sx, p.sy));
-  } else if (p.d == -1) {
-    Approach(p);
+  const std::optional<Position> p = StepOffOrRead();
+  if (!p) return;
+  if (p->d == -1) {
+    Approach(*p);
   } else {
-    NextTo(p);
+    NextTo(*p);
   }
 }
 
@@ -42,29 +44,20 @@ namespace {
 // The coin is drawn only where two ways are equal.
 bool VerticalFirst(int dx, int dy, int cx, int cy) {
   if (std::abs(dx) == 1 || std::abs(dy) == 1) {
-    const int p = std::abs(cx - 3), q = std::abs(cy - 3);
+    const int p = std::abs(cx - kCentre), q = std::abs(cy - kCentre);
     if (p == q) {
-      if (cx == 3) return Rnd() < 0.5;
-      if (cx > 3 && cy > 3) return dx < 0 && dy > 0;
-      if (cx > 3 && cy < 3) return dx < 0 && dy < 0;
-      if (cx < 3 && cy > 3) return dx > 0 && dy > 0;
+      if (cx == kCentre) return Rnd() < 0.5;
+      if (cx > kCentre && cy > kCentre) return dx < 0 && dy > 0;
+      if (cx > kCentre && cy < kCentre) return dx < 0 && dy < 0;
+      if (cx < kCentre && cy > kCentre) return dx > 0 && dy > 0;
       return dx > 0 && dy < 0;
     }
-    if (cx < cy) return 6 - cx < cy ? dy > 0 : dx > 0;
-    return 6 - cx < cy ? dx < 0 : dy < 0;
+    if (cx < cy) return kLast - cx < cy ? dy > 0 : dx > 0;
+    return kLast - cx < cy ? dx < 0 : dy < 0;
   }
   if (std::abs(dx) < std::abs(dy)) return true;
   if (std::abs(dx) == std::abs(dy)) return Rnd() < 0.5;
   return false;
-}
-
-bool StaysOnBoard(int direction, int sx, int sy) {
-  switch (direction) {
-    case 0: return sy > 0;
-    case 1: return sx < 6;
-    case 2: return sy < 6;
-    default: return sx > 0;
-  }
 }
 
 }  // namespace
@@ -76,28 +69,28 @@ void MacPlayer3::Approach(const Position& p) {
 
   int c[4] = {0, 0, 0, 0};
   if (dy == 0) {
-    c[0] = dx > 0 ? 3 : 1;
-    c[1] = sy > 3 ? 2 : 0;
+    c[0] = dx > 0 ? kLeft : kRight;
+    c[1] = sy > kCentre ? kDown : kUp;
   } else if (dx == 0) {
-    c[0] = dy > 0 ? 0 : 2;
-    c[1] = sx > 3 ? 1 : 3;
+    c[0] = dy > 0 ? kUp : kDown;
+    c[1] = sx > kCentre ? kRight : kLeft;
   } else {
-    c[0] = dx > 0 ? 3 : 1;
-    c[1] = dy > 0 ? 0 : 2;
+    c[0] = dx > 0 ? kLeft : kRight;
+    c[1] = dy > 0 ? kUp : kDown;
     if (VerticalFirst(dx, dy, p.cx, p.cy)) std::swap(c[0], c[1]);
   }
 
   int m = c[0];
   if (SelfRemain < dist) {
     const double r = Rnd();
-    const double ring = std::max(std::abs(sx - 3.0), std::abs(sy - 3.0));
+    const int ring = std::max(std::abs(sx - kCentre), std::abs(sy - kCentre));
     const int safety = static_cast<int>(std::floor(r * (2.0 - ring))) + 3;
     if (dist - safety < SelfRemain) {
-      c[2] = (c[0] + 2) % 4;
-      c[3] = (c[1] + 2) % 4;
+      c[2] = GameBoard::Opposite(c[0]);
+      c[3] = GameBoard::Opposite(c[1]);
       // No early exit: the last candidate that stays on the board wins.
       for (int i = 1; i <= 3; ++i)
-        if (StaysOnBoard(c[i], sx, sy)) m = c[i];
+        if (GameBoard::StepsToEdge(c[i], sx, sy) > 0) m = c[i];
     }
   }
   theGameField->GameOperate(m);
@@ -106,15 +99,16 @@ void MacPlayer3::Approach(const Position& p) {
 void MacPlayer3::NextTo(const Position& p) {
   GameField& field = *theGameField;
   const int d = p.d;
-  const int counterPoints = 24 - field.RefPointRemain();
+  const int counterPoints = kAllPoints - field.RefPointRemain();
   if (counterPoints <= 2 * ((SelfRemain + 1) / 2)) {
     field.GameOperate(d);
     return;
   }
 
-  const int room = RoomBehind(d, p.cx, p.cy);
-  const bool verticalKick = d == 0 || d == 2;
-  const int side = verticalKick ? 3 - std::abs(p.cx - 3) : 3 - std::abs(p.cy - 3);
+  const int room = GameBoard::StepsToEdge(d, p.cx, p.cy);
+  const bool verticalKick = d == kUp || d == kDown;
+  const int side =
+      verticalKick ? kCentre - std::abs(p.cx - kCentre) : kCentre - std::abs(p.cy - kCentre);
 
   const int v = ThinkingTable[TableRow(SelfRemain - 1)][room];
   if (v == 1) {

@@ -7,11 +7,9 @@
 // The strong level: finishes the opponent by alternating step-ons when it can, weighs kicks by a
 // table with a second look-up, approaches from the side the opponent's place favours and keeps
 // away when it would end its turn close to the opponent without reaching it.
-class MacPlayer3 : public MacPlayer {
- public:
-  static std::shared_ptr<MacPlayer3> Make(GameField* field);
-
+class MacPlayer3 : public MadePlayer<MacPlayer3, MacPlayer> {
  protected:
+  friend MadePlayer;
   MacPlayer3() = default;
 
   void Create() override;

@@ -13,7 +13,6 @@
 #include <QSessionManager>
 #endif
 
-#include "platform/FolderItem.h"
 #include "platform/MenuBar.h"
 #include "platform/Window.h"
 
@@ -46,17 +45,7 @@ Application::~Application() {
 }
 
 const ::ResourceFork* Application::ResourceFork() {
-  if (!resourceForkLooked_) {
-    resourceForkLooked_ = true;
-    FolderItemPtr exe = ExecutableFile();
-    FolderItemPtr bin = exe ? exe->Parent() : nullptr;
-    FolderItemPtr bundle = bin ? bin->Parent() : nullptr;
-    FolderItemPtr resources = bundle ? bundle->Child("Resources") : nullptr;
-    FolderItemPtr cursors = resources ? resources->Child("cursors") : nullptr;
-    if (cursors && cursors->Exists() && cursors->Directory()) {
-      resourceFork_ = std::make_unique<::ResourceFork>(cursors->Path().string());
-    }
-  }
+  if (!resourceFork_) resourceFork_ = std::make_unique<::ResourceFork>();
   return resourceFork_.get();
 }
 

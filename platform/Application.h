@@ -25,8 +25,12 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  // The application's cursors (the bundle's resources/cursors); nullptr without a resources folder.
+  // The application's cursors, those built into the program; never nullptr.
   const ::ResourceFork* ResourceFork();
+  // Puts a fork of the test's own in place of the built-in one.
+  void SetResourceForkForTesting(std::unique_ptr<::ResourceFork> fork) {
+    resourceFork_ = std::move(fork);
+  }
 
   std::function<void()> Open;
   std::function<void()> Close;
@@ -74,7 +78,6 @@ class Application {
   void QuitNow(bool force);
   void RaiseClose();
   std::unique_ptr<::ResourceFork> resourceFork_;
-  bool resourceForkLooked_ = false;
   std::shared_ptr<::MenuBar> menuBar_;
   MenuHandlerTable menuHandlers_;
   bool openRaised_ = false;

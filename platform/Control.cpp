@@ -29,6 +29,7 @@ void Control::SetWidget(QWidget* w) {
   widget_ = w;
   if (!widget_) return;
   QObject::connect(widget_, &QObject::destroyed, [this] { widget_ = nullptr; });
+  naturalFocus_ = widget_->focusPolicy();
   ApplyToWidget();
 }
 
@@ -44,6 +45,7 @@ void Control::ApplyToWidget() {
   if (!widget_) return;
   widget_->setGeometry(left_, top_, width_, height_);
   widget_->setEnabled(enabled_);
+  ApplyFocus();
   // A widget without a parent would become a window of its own; it shows once a window adopts it.
   if (widget_->parentWidget()) widget_->setVisible(visible_);
 }
@@ -70,6 +72,17 @@ bool Control::Visible() const { return visible_; }
 void Control::SetVisible(bool visible) {
   visible_ = visible;
   if (widget_ && widget_->parentWidget()) widget_->setVisible(visible_);
+}
+
+void Control::SetTabStop(bool on) {
+  tabStop_ = on;
+  ApplyFocus();
+}
+
+void Control::ApplyFocus() {
+  if (!widget_) return;
+  int focus = tabStop_ ? naturalFocus_ : naturalFocus_ & ~Qt::TabFocus;
+  widget_->setFocusPolicy(static_cast<Qt::FocusPolicy>(focus));
 }
 
 bool Control::Enabled() const { return enabled_; }

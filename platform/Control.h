@@ -33,6 +33,16 @@ class Control {
   int MouseX() const;
   int MouseY() const;
 
+  // Keyboard order: Tab visits the controls whose tab stop is on, by tab index within their
+  // container (the window, or a control that holds them), containers by their own tab index. A
+  // control off the tab stops still takes the focus when clicked.
+  bool TabStop() const { return tabStop_; }
+  void SetTabStop(bool on);
+  int TabIndex() const { return tabIndex_; }
+  void SetTabIndex(int index) { tabIndex_ = index; }
+  Control* Container() const { return container_; }
+  void SetContainer(Control* container) { container_ = container; }
+
   Window* OwnerWindow() const { return window_; }
   void SetOwnerWindow(Window* w);  // places the widget in the window's content area
 
@@ -56,9 +66,14 @@ class Control {
 
  private:
   void ApplyToWidget();
+  void ApplyFocus();
   QWidget* widget_ = nullptr;
   Window* window_ = nullptr;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  Control* container_ = nullptr;
+  int tabIndex_ = 0;
+  int naturalFocus_ = 0;  // the widget's own focus policy, before the tab stop is applied
   bool visible_ = true;
   bool enabled_ = true;
+  bool tabStop_ = true;
 };

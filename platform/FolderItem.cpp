@@ -6,10 +6,17 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -17,6 +24,7 @@ namespace {
 std::optional<fs::path> g_executableOverride;
 bool g_exchangeFails = false;
 std::optional<std::size_t> g_writeFailsAfter;
+bool g_codesFail = false;
 
 const char kTypeAttr[] = "user.rs.type";
 const char kCreatorAttr[] = "user.rs.creator";
@@ -24,16 +32,30 @@ const char kCreatorAttr[] = "user.rs.creator";
 bool NoAttributeSupport(int err) { return err == ENOTSUP || err == EOPNOTSUPP; }
 
 std::optional<std::string> ReadAttr(const fs::path& path, const char* name) {
-  char buf[256];
-  ssize_t n = ::getxattr(path.c_str(), name, buf, sizeof buf);
-  if (n >= 0) return std::string(buf, static_cast<std::size_t>(n));
-  if (NoAttributeSupport(errno)) return std::nullopt;
-  // ENODATA: the file has no code. Any other failure leaves the code unknown, which reads the same:
-  // such a file is never taken for ours.
-  return std::string();
+  std::string value(64, '\0');
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const ssize_t n = ::getxattr(path.c_str(), name, value.data(), value.size());
+    if (n >= 0) {
+      value.resize(static_cast<std::size_t>(n));
+      return value;
+    }
+    if (NoAttributeSupport(errno)) return std::nullopt;
+    // No code at all (copies and backups drop them), or nothing there to carry one.
+    if (errno == ENODATA || errno == ENOENT) return std::string();
+    if (errno != ERANGE) break;
+    const ssize_t size = ::getxattr(path.c_str(), name, nullptr, 0);
+    if (size < 0) break;
+    value.assign(static_cast<std::size_t>(size) + 1, '\0');
+  }
+  // A code that is there but cannot be read may be anyone's; "?" is no four-letter code.
+  return std::string("?");
 }
 
 bool WriteAttr(const fs::path& path, const char* name, const std::string& value) {
+  if (g_codesFail) {
+    errno = EPERM;
+    return false;
+  }
   if (::setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0) return true;
   return NoAttributeSupport(errno);
 }
@@ -70,6 +92,19 @@ FolderItemPtr FolderItem::Parent() const {
   return std::make_shared<FolderItem>(parent);
 }
 
+FolderItemPtr FolderItem::Resolved() const {
+  fs::path path = path_;
+  // Bounded as the system bounds it, so a loop of links ends.
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec)) || ec) break;
+    const fs::path link = fs::read_symlink(path, ec);
+    if (ec) break;
+    path = link.is_absolute() ? link : path.parent_path() / link;
+  }
+  return std::make_shared<FolderItem>(path);
+}
+
 std::optional<std::string> FolderItem::MacType() const { return ReadAttr(path_, kTypeAttr); }
 std::optional<std::string> FolderItem::MacCreator() const { return ReadAttr(path_, kCreatorAttr); }
 bool FolderItem::SetMacType(const std::string& code) { return WriteAttr(path_, kTypeAttr, code); }
@@ -99,6 +134,18 @@ bool FolderItem::CreateAsFolder() {
   std::error_code ec;
   fs::create_directory(path_, ec);
   return !ec && fs::is_directory(path_, ec);
+}
+
+bool FolderItem::CreateNew() {
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  return ::close(fd) == 0;
+}
+
+bool FolderItem::CopyPermissionsFrom(const FolderItem& other) {
+  struct stat st {};
+  if (::stat(other.path_.c_str(), &st) != 0) return false;
+  return ::chmod(path_.c_str(), st.st_mode & 07777) == 0;
 }
 
 std::optional<std::string> FolderItem::ReadAll() const {
@@ -151,6 +198,53 @@ bool FolderItem::WriteAll(const std::string& data) {
 PicturePtr FolderItem::OpenAsPicture() const { return Picture::Open(path_.string()); }
 SoundPtr FolderItem::OpenAsSound() const { return Sound::Open(path_.string()); }
 
+namespace {
+// The folder locks this process holds, by device and inode, each with its number of holders.
+struct HeldLock {
+  int fd;
+  int holders;
+};
+std::mutex g_heldLocksMutex;
+std::map<std::pair<dev_t, ino_t>, HeldLock> g_heldLocks;
+}  // namespace
+
+std::unique_ptr<FolderLock> FolderLock::Acquire(const FolderItem& folder, int waitMs) {
+  const int fd = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  const Key key{st.st_dev, st.st_ino};
+  const std::lock_guard<std::mutex> guard(g_heldLocksMutex);
+  // A save that runs while another of this process is under way (events handled during a save)
+  // shares its lock instead of waiting for itself.
+  if (const auto held = g_heldLocks.find(key); held != g_heldLocks.end()) {
+    ::close(fd);
+    ++held->second.holders;
+    return std::unique_ptr<FolderLock>(new FolderLock(key));
+  }
+  for (int waited = 0;; waited += 5) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      g_heldLocks[key] = HeldLock{fd, 1};
+      return std::unique_ptr<FolderLock>(new FolderLock(key));
+    }
+    if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= waitMs) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ::close(fd);
+  return nullptr;
+}
+
+FolderLock::~FolderLock() {
+  const std::lock_guard<std::mutex> guard(g_heldLocksMutex);
+  const auto held = g_heldLocks.find(key_);
+  if (held == g_heldLocks.end() || --held->second.holders > 0) return;
+  ::close(held->second.fd);
+  g_heldLocks.erase(held);
+}
+
 FolderItemPtr PreferencesFolder() {
   fs::path folder;
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -178,9 +272,17 @@ FolderItemPtr TemporaryItemsFolderFor(const FolderItem& target) {
     if (ec || parent->Path().empty()) return nullptr;
   }
   FolderItemPtr temp = parent->Child(".RuvakiSendoru-temp");
-  std::error_code ec;
-  fs::create_directory(temp->Path(), ec);
-  if (!temp->Directory()) return nullptr;
+  ::mkdir(temp->Path().c_str(), 0777);
+  // Only a real folder on the parent's own file system will do: a link to elsewhere would put the
+  // shadow where no exchange or rename can bring it back.
+  struct stat folderStat {};
+  struct stat parentStat {};
+  if (::lstat(temp->Path().c_str(), &folderStat) != 0 || !S_ISDIR(folderStat.st_mode))
+    return nullptr;
+  if (::stat(parent->Path().c_str(), &parentStat) != 0 || parentStat.st_dev != folderStat.st_dev)
+    return nullptr;
+  // A folder left by another user, say, takes no shadow; the target's own folder may.
+  if (::access(temp->Path().c_str(), W_OK | X_OK) != 0) return nullptr;
   return temp;
 }
 
@@ -202,4 +304,5 @@ namespace FilesForTesting {
 void SetExecutablePath(std::optional<fs::path> path) { g_executableOverride = std::move(path); }
 void SetExchangeFails(bool fails) { g_exchangeFails = fails; }
 void SetWriteFailsAfter(std::optional<std::size_t> bytes) { g_writeFailsAfter = bytes; }
+void SetCodesFail(bool fails) { g_codesFail = fails; }
 }  // namespace FilesForTesting

@@ -3,6 +3,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/types.h>
+#include <utility>
 
 #include "platform/Picture.h"
 #include "platform/Sound.h"
@@ -11,8 +13,8 @@ class FolderItem;
 using FolderItemPtr = std::shared_ptr<FolderItem>;
 
 // A file or folder by path. Whole-file reads and writes are byte-exact. The four-letter type and
-// creator codes are kept as extended attributes; on a file system without them every file counts
-// as ours (MacType/MacCreator return nullopt).
+// creator codes are kept as extended attributes, which copies and backups often drop: MacType and
+// MacCreator return "" when the file carries no code, and nullopt on a file system without them.
 class FolderItem {
  public:
   explicit FolderItem(std::filesystem::path path);
@@ -23,6 +25,8 @@ class FolderItem {
   bool Directory() const;
   FolderItemPtr Child(const std::string& name) const;
   FolderItemPtr Parent() const;  // nullptr at the root
+  // The item the path finally names, symbolic links followed; this item's path when it is no link.
+  FolderItemPtr Resolved() const;
 
   std::optional<std::string> MacType() const;     // "" when the file has none
   std::optional<std::string> MacCreator() const;
@@ -34,6 +38,10 @@ class FolderItem {
   // the item names the file at its new place.
   bool MoveTo(const FolderItem& folder, const std::string& name);
   bool CreateAsFolder();
+  // Creates the file, empty; false when anything is there already or it cannot be created.
+  bool CreateNew();
+  // Gives this file the permission bits of other.
+  bool CopyPermissionsFrom(const FolderItem& other);
 
   // The whole content; nullopt when the file cannot be opened or read.
   std::optional<std::string> ReadAll() const;
@@ -47,10 +55,28 @@ class FolderItem {
   std::filesystem::path path_;
 };
 
+// An advisory lock on a folder, held while the object lives. Processes that ask for the same
+// folder's lock take turns; a process that dies lets go of its lock. Within one process the lock
+// is shared: asking again while it is held gets it at once.
+class FolderLock {
+ public:
+  // Waits up to waitMs for the lock; nullptr when it is not had by then or the folder cannot be
+  // locked.
+  static std::unique_ptr<FolderLock> Acquire(const FolderItem& folder, int waitMs);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  using Key = std::pair<dev_t, ino_t>;
+  explicit FolderLock(Key key) : key_(key) {}
+  Key key_;
+};
+
 // The user's preferences folder: $XDG_CONFIG_HOME, else ~/.config; created when missing.
 FolderItemPtr PreferencesFolder();
 // A folder for temporary items on the same file system as target (beside it); created when
-// missing; nullptr when it cannot be had.
+// missing; nullptr when it cannot be had there (a file holds its name, the folder is read-only).
 FolderItemPtr TemporaryItemsFolderFor(const FolderItem& target);
 // Exchanges the contents of two files of one file system atomically; false when the system
 // cannot (the files are left as they were).
@@ -62,4 +88,5 @@ namespace FilesForTesting {
 void SetExecutablePath(std::optional<std::filesystem::path> path);
 void SetExchangeFails(bool fails);
 void SetWriteFailsAfter(std::optional<std::size_t> bytes);  // simulates a full disk
+void SetCodesFail(bool fails);  // a file system that refuses type and creator codes
 }  // namespace FilesForTesting

@@ -1,13 +1,22 @@
 #include "platform/MouseCursor.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include <QCursor>
+#include <QFile>
 #include <QPixmap>
 #include <QString>
+
+// Outside any namespace, as the resource's initialiser is declared there. Calling it keeps the
+// linker from dropping the built-in cursors out of the static library.
+static void RegisterBuiltInCursors() {
+  static const bool registered = [] {
+    Q_INIT_RESOURCE(cursors);
+    return true;
+  }();
+  (void)registered;
+}
 
 struct MouseCursor::Impl {
   QCursor cursor;
@@ -30,19 +39,22 @@ bool MouseCursor::IsValid() const { return impl_->valid; }
 
 const QCursor& MouseCursor::Cursor() const { return impl_->cursor; }
 
-ResourceFork::ResourceFork(std::string cursorFolder) : folder_(std::move(cursorFolder)) {}
+ResourceFork::ResourceFork() : root_(":/cursors") {}
+
+ResourceFork::ResourceFork(std::string cursorFolder) : root_(std::move(cursorFolder)) {}
 
 MouseCursorPtr ResourceFork::getCursor(int id) const {
-  namespace fs = std::filesystem;
-  fs::path image = fs::path(folder_) / (std::to_string(id) + ".png");
-  std::error_code ec;
-  if (!fs::is_regular_file(image, ec)) return nullptr;
+  RegisterBuiltInCursors();
+  const QString root = QString::fromStdString(root_);
+  const QString image = root + "/" + QString::number(id) + ".png";
+  if (!QFile::exists(image)) return nullptr;
 
   // A cursor without a line of its own in the hot-spot list points with its top-left corner.
   int hotX = 0, hotY = 0;
-  std::ifstream list(fs::path(folder_) / "hotspots.txt");
+  QFile list(root + "/hotspots.txt");
+  std::istringstream lines(list.open(QIODevice::ReadOnly) ? list.readAll().toStdString() : "");
   std::string line;
-  while (std::getline(list, line)) {
+  while (std::getline(lines, line)) {
     std::istringstream fields(line);
     int lineId, x, y;
     if (fields >> lineId >> x >> y && lineId == id) {
@@ -52,7 +64,7 @@ MouseCursorPtr ResourceFork::getCursor(int id) const {
     }
   }
 
-  auto cursor = std::make_shared<MouseCursor>(image.string(), hotX, hotY);
+  auto cursor = std::make_shared<MouseCursor>(image.toStdString(), hotX, hotY);
   if (!cursor->IsValid()) return nullptr;
   return cursor;
 }

@@ -18,13 +18,16 @@ class MouseCursor {
 };
 using MouseCursorPtr = std::shared_ptr<MouseCursor>;
 
-// The application's cursors by resource ID, read from the resources folder's cursors/ID.png with
-// the hot spots of cursors/hotspots.txt ("ID X Y" per line).
+// The application's cursors by resource ID: ID.png under a root, with the hot spots of
+// hotspots.txt there ("ID X Y" per line). The default root is the set built into the program, so
+// the cursors do not depend on any folder; tests give a folder of their own. Each getCursor reads
+// its cursor afresh and nothing is read before the first call.
 class ResourceFork {
  public:
+  ResourceFork();
   explicit ResourceFork(std::string cursorFolder);
   MouseCursorPtr getCursor(int id) const;  // nullptr when there is no such cursor
 
  private:
-  std::string folder_;
+  std::string root_;
 };

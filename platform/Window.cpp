@@ -1,7 +1,11 @@
 #include "platform/Window.h"
 
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
@@ -14,6 +18,8 @@
 #include <QWindow>
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 
 #include "platform/Application.h"
 #include "platform/FirstPaintProbe.h"
@@ -145,6 +151,62 @@ void EnsureKeyFilter() {
   QCoreApplication::instance()->installEventFilter(filter);
 }
 
+// A window manager grabs the keyboard while it moves a window or runs a menu of its own, and X
+// reports the grab as a focus change. Activation has not moved to another window then, so the
+// grab and its release are kept from the toolkit; focus changes made during a grab still pass.
+class GrabFocusFilter : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    auto* ev = static_cast<xcb_generic_event_t*>(message);
+    const uint8_t kind = ev->response_type & 0x7f;
+    if (kind == XCB_FOCUS_OUT) {
+      return reinterpret_cast<xcb_focus_out_event_t*>(ev)->mode == XCB_NOTIFY_MODE_GRAB;
+    }
+    if (kind == XCB_FOCUS_IN) {
+      return reinterpret_cast<xcb_focus_in_event_t*>(ev)->mode == XCB_NOTIFY_MODE_UNGRAB;
+    }
+    return false;
+  }
+};
+
+xcb_connection_t* X11Connection() {
+  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+  return x11 ? x11->connection() : nullptr;
+}
+
+void EnsureGrabFilter() {
+  static GrabFocusFilter* filter = nullptr;
+  if (filter || !QtAlive() || !X11Connection()) return;
+  filter = new GrabFocusFilter;
+  QCoreApplication::instance()->installNativeEventFilter(filter);
+}
+
+// The boxes and functions of a window with a title bar, in the window managers' common
+// _MOTIF_WM_HINTS property. The toolkit leaves every function on when no box is asked for.
+void SetMotifHints(QWidget* top, bool close, bool minimize, bool maximize, bool resizeable) {
+  xcb_connection_t* c = X11Connection();
+  if (!c || !top->windowHandle()) return;
+  enum : uint32_t { kFunctions = 1, kDecorations = 2 };
+  enum : uint32_t { kResize = 2, kMove = 4, kMinimize = 8, kMaximize = 16, kClose = 32 };
+  enum : uint32_t { kBorder = 2, kResizeHandle = 4, kTitle = 8, kMenu = 16, kMinBox = 32 };
+  enum : uint32_t { kMaxBox = 64 };
+  uint32_t functions = kMove, decorations = kBorder | kTitle;
+  if (resizeable) functions |= kResize, decorations |= kResizeHandle;
+  if (minimize) functions |= kMinimize, decorations |= kMinBox;
+  if (maximize && resizeable) functions |= kMaximize, decorations |= kMaxBox;
+  if (close) functions |= kClose, decorations |= kMenu;
+  const uint32_t hints[5] = {kFunctions | kDecorations, functions, decorations, 0, 0};
+  static const char name[] = "_MOTIF_WM_HINTS";
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+  if (!atom) return;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(top->winId()), atom->atom,
+                      atom->atom, 32, 5, hints);
+  free(atom);
+  xcb_flush(c);
+}
+
 // Holds a closed window until the event that closed it has been handled.
 class KeepAlive : public QObject {
  public:
@@ -198,20 +260,34 @@ class WindowTop : public QWidget {
     if (!owner_) return QWidget::event(e);
     std::shared_ptr<Window> keep = owner_->weak_from_this().lock();
     switch (e->type()) {
-      case QEvent::Close:
-        // The window decides: CancelClose may refuse, and a closed window goes away later.
+      case QEvent::Close: {
+        // A close request from the window system (the program itself closes by Close). The window
+        // decides: CancelClose may refuse, and a closed window goes away later. One without a close
+        // box is not the user's to close: it hides.
         e->ignore();
-        owner_->Close();
+        const int f = owner_->Frame();
+        const bool modal = f == Window::MovableModalFrame || f == Window::ModalDialogFrame;
+        if (!owner_->CloseButton() && !modal) {
+          owner_->Hide();
+        } else {
+          owner_->Close();
+        }
         return true;
+      }
       case QEvent::WindowActivate:
         QWidget::event(e);
         MoveToFront(owner_);
         owner_->Event_Activate();
         return true;
-      case QEvent::WindowDeactivate:
+      case QEvent::WindowDeactivate: {
         QWidget::event(e);
+        // The program's own floating window taking activation leaves its owner in front.
+        Window* now = WindowOfTopWidget(QApplication::activeWindow());
+        const bool floating = owner_->Frame() == Window::FloatingFrame;
+        if (now && now->Frame() == Window::FloatingFrame && !floating) return true;
         owner_->Event_Deactivate();
         return true;
+      }
       case QEvent::Move: {
         QWidget::event(e);
         if (isVisible()) {
@@ -249,6 +325,7 @@ struct Window::Impl {
 Window::Window() : impl_(std::make_unique<Impl>()) {
   if (!QtAlive()) return;
   EnsureKeyFilter();
+  EnsureGrabFilter();
   auto* top = new WindowTop(this);
   auto* layout = new QVBoxLayout(top);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -288,6 +365,7 @@ void Window::Construct() {
   Layout();
   AttachMenuBar();
   CreateControls();
+  ApplyTabOrder();
   AddMenuHandlers();
   // A window built visible takes its place now, so that its Open handlers see where it will be.
   if (visibleWhenBuilt_) PlaceForFirstShow();
@@ -321,6 +399,7 @@ void Window::SetMaximizeButton(bool on) {
 void Window::SetResizeable(bool on) {
   resizeable_ = on;
   SetSize(impl_->width, impl_->height);
+  ApplyWindowManagerHints();
 }
 
 void Window::ApplyFlags() {
@@ -352,7 +431,38 @@ void Window::ApplyFlags() {
   top->setAttribute(Qt::WA_ShowWithoutActivating, frame_ == FloatingFrame);
   bool wasVisible = top->isVisible();
   top->setWindowFlags(f);
+  ApplyWindowManagerHints();
   if (wasVisible) top->show();
+}
+
+void Window::ApplyWindowManagerHints() {
+  WindowTop* top = impl_->top;
+  if (!top || !top->windowHandle()) return;
+  if (frame_ == DocumentFrame || frame_ == MovableModalFrame || frame_ == FloatingFrame) {
+    SetMotifHints(top, closeButton_, minimizeButton_, maximizeButton_, resizeable_);
+  }
+}
+
+void Window::ApplyTabOrder() {
+  // Each control's place: the tab indexes from its outermost container down to itself.
+  auto place = [](const Control* c) {
+    std::vector<int> path;
+    for (int depth = 0; c && depth < 16; c = c->Container(), ++depth) {
+      path.insert(path.begin(), c->TabIndex());
+    }
+    return path;
+  };
+  std::vector<Control*> order;
+  for (auto& c : controls_) order.push_back(c.get());
+  std::stable_sort(order.begin(), order.end(),
+                   [&](const Control* a, const Control* b) { return place(a) < place(b); });
+  QWidget* previous = nullptr;
+  for (Control* c : order) {
+    QWidget* w = c->Widget();
+    if (!w || !(w->focusPolicy() & Qt::TabFocus)) continue;
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
 }
 
 void Window::AttachMenuBar() {
@@ -493,19 +603,33 @@ void Window::Show() {
     shownOnce_ = true;
     PlaceForFirstShow();
   }
+  top->winId();
+  ApplyWindowManagerHints();
   if (frame_ == FloatingFrame) {
-    Window* owner = FrontWindow();
+    std::shared_ptr<Window> set = owner_.lock();
+    if (set && !set->IsClosed() && !set->Visible()) {
+      // Shown right after its owner: a window manager stacks a floating window above its owner
+      // only when the owner was on screen before it.
+      showPending_ = true;
+      return;
+    }
+    Window* owner = set && !set->IsClosed() ? set.get() : FrontWindow();
     if (owner && owner != this && owner->Widget()) {
-      top->winId();
       owner->Widget()->winId();
-      if (top->windowHandle()) top->windowHandle()->setTransientParent(owner->Widget()->windowHandle());
+      QWindow* parent = owner->Widget()->windowHandle();
+      if (top->windowHandle()) top->windowHandle()->setTransientParent(parent);
     }
   }
+  if (top->isMinimized()) top->setWindowState(top->windowState() & ~Qt::WindowMinimized);
   top->show();
   top->raise();
   if (frame_ != FloatingFrame) top->activateWindow();
   if (!positioned_) top->knownPos_ = QPoint(Left(), Top());
   RaiseInList();
+  showPending_ = false;
+  for (Window* w : std::vector<Window*>(g_windows)) {
+    if (w->showPending_ && w->owner_.lock().get() == this) w->Show();
+  }
 }
 
 void Window::ShowModal() {
@@ -525,6 +649,7 @@ void Window::ShowModal() {
 void Window::Hide() {
   WindowTop* top = impl_->top;
   if (closed_ || !top) return;
+  showPending_ = false;
   top->hide();
   auto it = std::find(g_windows.begin(), g_windows.end(), this);
   if (it != g_windows.end()) std::rotate(it, it + 1, g_windows.end());
@@ -605,7 +730,8 @@ Window* WindowAt(int i) {
 
 Window* FrontWindow() {
   for (Window* w : g_windows) {
-    if (w->Visible() && w->Frame() != Window::FloatingFrame) return w;
+    if (!w->Visible() || w->Frame() == Window::FloatingFrame) continue;
+    if (!w->Widget()->isMinimized()) return w;
   }
   return nullptr;
 }

@@ -35,7 +35,9 @@ class Window : public std::enable_shared_from_this<Window> {
   virtual void AddMenuHandlers() {}
 
   // Frame codes. A floating window stays in front of its owner and never takes activation from
-  // it; a modal dialog is a plain box without a title bar.
+  // it; a modal dialog is a plain box without a title bar. The window manager is asked for exactly
+  // the boxes set below; should it close a window that has no close box anyway, the window only
+  // hides (a modal one closes).
   static constexpr int DocumentFrame = 0;
   static constexpr int MovableModalFrame = 1;
   static constexpr int ModalDialogFrame = 2;
@@ -47,6 +49,9 @@ class Window : public std::enable_shared_from_this<Window> {
   void SetMinimizeButton(bool on);
   void SetMaximizeButton(bool on);
   void SetResizeable(bool on);  // off: fixed at the current size
+  bool CloseButton() const { return closeButton_; }
+  // The window a floating window stays in front of; unset, the front window when it is shown.
+  void SetOwner(const std::shared_ptr<Window>& owner) { owner_ = owner; }
   // Placement on the first Show when the program has set no position: 0 the system's choice,
   // 1 centred on the front window, 2 centred on the main screen.
   void SetPlacement(int placement) { placement_ = placement; }
@@ -68,7 +73,7 @@ class Window : public std::enable_shared_from_this<Window> {
   std::shared_ptr<::MenuBar> MenuBar() const { return menuBar_; }
   void SetMenuBar(std::shared_ptr<::MenuBar> bar);
 
-  void Show();       // shows the window and brings it to the front
+  void Show();       // shows the window (restored when minimised) and brings it to the front
   void ShowModal();  // shows it application-modal and returns once it has closed
   void Hide();
   // Asks Event_CancelClose(false); unless it vetoes, raises the Close event, hides the window and
@@ -141,6 +146,8 @@ class Window : public std::enable_shared_from_this<Window> {
   struct Impl;
   friend struct WindowAccess;
   void ApplyFlags();
+  void ApplyWindowManagerHints();
+  void ApplyTabOrder();
   void AttachMenuBar();
   void PlaceForFirstShow();
   void RaiseInList();
@@ -149,6 +156,7 @@ class Window : public std::enable_shared_from_this<Window> {
   MenuHandlerTable menuHandlers_;
   std::shared_ptr<::MenuBar> menuBar_;
   std::shared_ptr<Window> keepAlive_;  // the list's hold while open
+  std::weak_ptr<Window> owner_;
   PicturePtr backdrop_;
   Color backColor_{255, 255, 255};
   bool hasBackColor_ = false;
@@ -164,13 +172,14 @@ class Window : public std::enable_shared_from_this<Window> {
   bool closed_ = false;
   bool positioned_ = false;
   bool shownOnce_ = false;
+  bool showPending_ = false;  // a floating window waiting for its owner to be shown
 };
 
 // The open windows, hidden ones too, front-most first (Application::WindowCount and Window give
 // the same list).
 int WindowCount();
 Window* WindowAt(int i);
-// The front-most visible window that is not floating: the one whose menu handlers and
+// The front-most visible window that is neither floating nor minimised: the one whose menu handlers and
 // EnableMenuItems event the menus use; nullptr when there is none.
 Window* FrontWindow();
 

@@ -135,6 +135,39 @@ void GamePlayerEntryWindow::_CreateControls0() {
     return GameRecordBox_SortColumn(*recordsRaw, column);
   };
   records->Change = [this, recordsRaw] { GameRecordBox_Change(*recordsRaw); };
+
+  // Keyboard order: the tab index counts within the container; Tab skips the push buttons, the
+  // level popup and the lists.
+  struct TabPlace {
+    const char* name;
+    const char* container;
+    int index;
+    bool stop;
+  };
+  const TabPlace places[] = {
+      {"Rectangle2", nullptr, 0, true},
+      {"DelRecordButton", "Rectangle2", 0, false},
+      {"DelAllRecordButton", "Rectangle2", 1, false},
+      {"Rectangle1", nullptr, 1, true},
+      {"EntryDnButton", "Rectangle1", 0, false},
+      {"EntryUpButton", "Rectangle1", 1, false},
+      {"NewEntryButton", "Rectangle1", 2, false},
+      {"DelEntryButton", "Rectangle1", 3, false},
+      {"UpdateNameButton", "Rectangle1", 4, false},
+      {"EntryLevelPopup", "Rectangle1", 5, false},
+      {"EntryNameField", "Rectangle1", 6, true},
+      {"CloseButton", nullptr, 2, true},
+      {"EntryEnableCheck", nullptr, 3, true},
+      {"PlayerEntryBox", nullptr, 4, false},
+      {"AllowDeleteCheck", nullptr, 10, true},
+      {"GameRecordBox", nullptr, 11, false},
+  };
+  for (const TabPlace& p : places) {
+    std::shared_ptr<Control> c = FindControl(p.name);
+    c->SetTabIndex(p.index);
+    c->SetTabStop(p.stop);
+    if (p.container) c->SetContainer(FindControl(p.container).get());
+  }
 }
 
 Rectangle& GamePlayerEntryWindow::Rectangle2() { return *FindControlAs<Rectangle>("Rectangle2"); }

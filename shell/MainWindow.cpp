@@ -574,6 +574,8 @@ void MainWindow::PlayerRecordWindowOpen(bool reset) {
   if (!ItsPlayerRecordWindow) {
     auto w = std::make_shared<GamePlayerRecordWindow>();
     w->Construct();
+    // It floats above this window, also when it reopens before this window is first shown.
+    w->SetOwner(shared_from_this());
     // Weak: the record window may outlive this window by a moment while the program quits.
     std::weak_ptr<class MainWindow> self = std::static_pointer_cast<class MainWindow>(shared_from_this());
     w->Moved = [self] {

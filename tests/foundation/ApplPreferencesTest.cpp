@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "platform/FolderItem.h"
 #include "platform/Thread.h"
+#include "tests/support/FileTrouble.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -147,6 +149,7 @@ class PrefsFile : public ::testing::Test {
   void TearDown() override {
     Thread::SetYieldHook({});
     FilesForTesting::SetWriteFailsAfter(std::nullopt);
+    FilesForTesting::SetCodesFail(false);
   }
 
   fs::path PathOf(const std::string& name) const { return config_ / name; }
@@ -162,6 +165,15 @@ class PrefsFile : public ::testing::Test {
 
   std::optional<std::string> Content(const std::string& name) const {
     return FolderItem(PathOf(name)).ReadAll();
+  }
+
+  // Everything in the preferences folder, hidden files included.
+  std::vector<std::string> FolderNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(config_.Path()))
+      names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
   }
 
   std::vector<std::string> Leftovers() const {
@@ -315,6 +327,116 @@ TEST_F(PrefsFile, AFailedFirstWriteCreatesNoFile) {
   prefs.Save();
   EXPECT_FALSE(fs::exists(PathOf(kSettingsName)));
   EXPECT_TRUE(Leftovers().empty());
+}
+
+// Copies, backups and editors drop the codes; only codes of another program make a file theirs.
+TEST_F(PrefsFile, OnlyAnotherProgramsCodesMakeAFileTheirs) {
+  struct Case {
+    std::optional<std::string> creator, type;
+    bool ours;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, std::nullopt, true}, {"RvSd", std::nullopt, true},
+      {std::nullopt, "PREF", true},       {"", "", true},
+      {"Othr", std::nullopt, false},      {std::nullopt, "TEXT", false},
+  };
+  for (const Case& c : cases) {
+    const std::string what = c.creator.value_or("-") + "/" + c.type.value_or("-");
+    fs::remove_all(config_.Path());
+    fs::create_directory(config_.Path());
+    config_.Write(kSettingsName, "00" + kDefaults);
+    FolderItem file(PathOf(kSettingsName));
+    if (c.creator) {
+      ASSERT_TRUE(file.SetMacCreator(*c.creator));
+    }
+    if (c.type) {
+      ASSERT_TRUE(file.SetMacType(*c.type));
+    }
+
+    ApplPreferences prefs(kSettingsName, "RvSd");
+    prefs.Restore();
+    EXPECT_EQ(prefs.GetData(), c.ours ? kDefaults : "") << what;
+    prefs.SetData("13031050305031");
+    prefs.Save();
+    const std::string written = c.ours ? kSettingsName : kSettingsName + "_1";
+    EXPECT_EQ(Content(written), "0013031050305031") << what;
+    EXPECT_EQ(FolderItem(PathOf(written)).MacCreator(), "RvSd")
+        << "the save sets the codes again: " << what;
+    EXPECT_EQ(FolderItem(PathOf(written)).MacType(), "PREF") << what;
+    EXPECT_EQ(FolderNames().size(), c.ours ? 1u : 2u) << what;
+  }
+}
+
+TEST_F(PrefsFile, ASaveWhoseCodesCannotBeSetIsStillReadNextTime) {
+  FilesForTesting::SetCodesFail(true);
+  for (const std::string& data : {std::string("first"), std::string("second")}) {
+    ApplPreferences prefs(kSettingsName, "RvSd");
+    prefs.Restore();
+    prefs.SetData(data);
+    prefs.Save();
+  }
+  FilesForTesting::SetCodesFail(false);
+  ApplPreferences next(kSettingsName, "RvSd");
+  next.Restore();
+  EXPECT_EQ(next.GetData(), "second");
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{kSettingsName});
+}
+
+TEST_F(PrefsFile, AFolderThatTakesNoNewFileKeepsTheOldFileWhole) {
+  WriteFile(kSettingsName, "00" + kDefaults, "RvSd");
+  ApplPreferences prefs(kSettingsName, "RvSd");
+  prefs.Restore();
+  ImmutableFolder immutable(config_.Path());
+  if (!immutable.Set()) GTEST_SKIP() << "the file system cannot make a folder immutable";
+  ASSERT_TRUE(FolderItem(PathOf(kSettingsName)).WriteAll("00" + kDefaults))
+      << "the file is writable";
+  prefs.SetData("13031050305031");
+  prefs.Save();
+  EXPECT_EQ(Content(kSettingsName), "00" + kDefaults) << "never written in place";
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{kSettingsName});
+}
+
+TEST_F(PrefsFile, AFullFileSystemKeepsTheOldFileWholeAndLeavesNoShadow) {
+  SmallFileSystem small(config_.Path(), 64 * 1024);
+  if (!small.Mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+  const std::string old(40 * 1024, 'o');
+  {
+    ApplPreferences first(kSettingsName, "RvSd");
+    first.SetData(old);
+    first.Save();
+  }
+  ASSERT_EQ(Content(kSettingsName), "00" + old);
+  ApplPreferences prefs(kSettingsName, "RvSd");
+  prefs.Restore();
+  prefs.SetData(std::string(40 * 1024, 'n'));
+  prefs.Save();
+  EXPECT_EQ(Content(kSettingsName), "00" + old);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{kSettingsName});
+
+  // Once there is room again the save goes through.
+  prefs.SetData("small");
+  prefs.Save();
+  EXPECT_EQ(Content(kSettingsName), "00small");
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{kSettingsName});
+}
+
+TEST_F(PrefsFile, ASettingsFileBehindALinkIsReadAndSavedThroughIt) {
+  TempDir dotfiles;
+  const fs::path real = dotfiles / "settings";
+  dotfiles.Write("settings", "00" + kDefaults);
+  fs::permissions(real, fs::perms(0600));
+  fs::create_symlink(real, PathOf(kSettingsName));
+
+  ApplPreferences prefs(kSettingsName, "RvSd");
+  prefs.Restore();
+  EXPECT_EQ(prefs.GetData(), kDefaults);
+  prefs.SetData("13031050305031");
+  prefs.Save();
+  EXPECT_TRUE(fs::is_symlink(PathOf(kSettingsName)));
+  EXPECT_EQ(FolderItem(real).ReadAll(), "0013031050305031");
+  EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms(0600));
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{kSettingsName});
+  EXPECT_EQ(std::distance(fs::directory_iterator(dotfiles.Path()), fs::directory_iterator()), 1);
 }
 
 }  // namespace

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,10 +35,7 @@ class AssetsTest : public ::testing::Test {
   }
 
   fs::path Resources() const { return bundle_ / "Resources"; }
-  void MakeResources() const { fs::create_directories(Resources() / "cursors"); }
-  void PutCursor(int id) const {
-    assetfiles::WritePng(Resources() / "cursors" / (std::to_string(id) + ".png"), 16, 16, Qt::black);
-  }
+  void MakeResources() const { fs::create_directories(Resources()); }
 
   TempDir bundle_;
 };
@@ -115,28 +115,35 @@ TEST_F(AssetsTest, WithoutResourcesPicturesRetryAndSoundsGiveUp) {
 }
 
 TEST_F(AssetsTest, WithoutAnApplicationThereAreNoCursors) {
-  MakeResources();
-  PutCursor(175);
   ASSERT_EQ(App(), nullptr);
   EXPECT_FALSE(ButtonCursor());
 }
 
-TEST_F(AssetsTest, CursorsComeFromTheApplicationAndMissingOnesAreAskedAgain) {
-  MakeResources();
-  PutCursor(168);
+TEST_F(AssetsTest, CursorsAreThereWithoutAResourcesFolderAndKept) {
+  ASSERT_FALSE(_GetApplicationBundleResources());
   Application app;
-  const MouseCursorPtr move0 = Move0cursor();
-  ASSERT_TRUE(move0);
-  EXPECT_EQ(Move0cursor(), move0);
+  const MouseCursorPtr button = ButtonCursor();
+  ASSERT_TRUE(button);
+  EXPECT_TRUE(button->IsValid());
+  EXPECT_EQ(ButtonCursor(), button);
+}
+
+TEST_F(AssetsTest, AMissingCursorIsAskedForAgainUntilFoundThenKept) {
+  TempDir folder;
+  Application app;
+  app.SetResourceForkForTesting(std::make_unique<ResourceFork>(folder.Path().string()));
   EXPECT_FALSE(Move2cursor());
-  PutCursor(170);
-  EXPECT_TRUE(Move2cursor());
+  EXPECT_FALSE(Move2cursor());
+  assetfiles::WritePng(folder / "170.png", 16, 16, Qt::black);
+  const MouseCursorPtr move2 = Move2cursor();
+  ASSERT_TRUE(move2);
+  fs::remove(folder / "170.png");
+  EXPECT_EQ(Move2cursor(), move2);
   AssetsForTesting::Reset();
 }
 
 TEST_F(AssetsTest, ReleaseDropsSoundsAndCursorsButKeepsPictures) {
   MakeResources();
-  PutCursor(175);
   assetfiles::WriteWav(Resources() / "StartSnd.wav");
   assetfiles::WritePng(Resources() / "BackPict.png", 333, 333);
   Application app;
@@ -235,11 +242,17 @@ TEST(RealAssets, EveryAssetOpensAtItsFixedSize) {
       Move0cursor,  Move1cursor,  Move2cursor,  Move3cursor,  Move4cursor,  Move5cursor,  Move6cursor,
       ButtonCursor, Move1Scursor, Move2Scursor, Move3Scursor, Move4Scursor, Move5Scursor, Move6Scursor,
   };
+  // The built-in cursors point where the generator's list says.
+  std::map<int, QPoint> hotSpots;
+  std::ifstream list(_GetApplicationBundleResources()->Path() / "cursors" / "hotspots.txt");
+  for (int listId, x, y; list >> listId >> x >> y;) hotSpots[listId] = QPoint(x, y);
+  ASSERT_EQ(hotSpots.size(), 14u);
   int id = 168;
   for (const auto& accessor : cursors) {
     const MouseCursorPtr c = accessor();
     ASSERT_TRUE(c) << id;
     EXPECT_TRUE(c->IsValid()) << id;
+    EXPECT_EQ(c->Cursor().hotSpot(), hotSpots[id]) << id;
     ++id;
   }
   AssetsForTesting::Reset();

@@ -5,11 +5,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/ApplPreferences.h"
 #include "platform/FolderItem.h"
@@ -25,14 +29,15 @@ using Clock = std::chrono::steady_clock;
 // one after each save.
 class Saver {
  public:
-  Saver() {
+  explicit Saver(const std::string& mode = "") {
     int fds[2];
     if (::pipe(fds) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    char* argv[] = {const_cast<char*>(RS_SAVE_LOOP), nullptr};
+    char* argv[] = {const_cast<char*>(RS_SAVE_LOOP),
+                    mode.empty() ? nullptr : const_cast<char*>(mode.c_str()), nullptr};
     if (posix_spawn(&pid_, RS_SAVE_LOOP, &actions, nullptr, argv, environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[1]);
@@ -63,8 +68,47 @@ class Saver {
   int out_ = -1;
 };
 
-TEST(SaveKill, AKilledSaveLeavesTheOldOrTheNewFileNeverAPartialOne) {
+// Every regular file under folder, hidden ones and those in subfolders included, by path.
+std::vector<std::filesystem::path> FilesUnder(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->symlink_status().type() == std::filesystem::file_type::regular)
+      files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A way a save writes: the folder as the player's system leaves it, and how the saver commits.
+struct SavePath {
+  const char* name;
+  std::string saverMode;
+  std::function<void(const TempDir& config, const TempDir& elsewhere)> prepare;
+  // The files that belong there besides the shadows: the settings file itself and what prepare
+  // made.
+  std::function<std::vector<std::filesystem::path>(const TempDir& config, const TempDir& elsewhere)>
+      expected;
+};
+
+class SaveKill : public ::testing::TestWithParam<SavePath> {};
+
+TEST_P(SaveKill, AKilledSaveLeavesTheOldOrTheNewFileNeverAPartialOne) {
+  const SavePath& path = GetParam();
   TempDir config(true);
+  TempDir elsewhere;
+  path.prepare(config, elsewhere);
+  const std::vector<std::filesystem::path> expected = path.expected(config, elsewhere);
+  const auto strays = [&] {
+    std::vector<std::filesystem::path> files = FilesUnder(config.Path());
+    const std::vector<std::filesystem::path> more = FilesUnder(elsewhere.Path());
+    files.insert(files.end(), more.begin(), more.end());
+    std::erase_if(files, [&](const auto& f) {
+      return std::find(expected.begin(), expected.end(), f) != expected.end();
+    });
+    return files;
+  };
   const std::string a(20000, 'a'), b(30001, 'b');
   const auto file = config / "RuvakiSendoruの設定";
   {
@@ -77,7 +121,7 @@ TEST(SaveKill, AKilledSaveLeavesTheOldOrTheNewFileNeverAPartialOne) {
   // How long one save takes here, so that the kills fall anywhere within a save.
   double saveUs = 0;
   {
-    Saver saver;
+    Saver saver(path.saverMode);
     ASSERT_TRUE(saver.Started());
     ASSERT_TRUE(saver.WaitMark());
     const auto start = Clock::now();
@@ -90,14 +134,15 @@ TEST(SaveKill, AKilledSaveLeavesTheOldOrTheNewFileNeverAPartialOne) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> savesFirst(0, 2);
   std::uniform_real_distribution<double> within(0, 1.2 * saveUs);
-  // About seven seconds of kills; on a busy machine, where starting the helper alone can take most
-  // of a second, the run goes on until it has its ten kills.
+  // A few seconds of kills; on a busy machine, where starting the helper alone can take most of a
+  // second, the run goes on until it has its ten kills.
   const auto start = Clock::now();
-  const auto enough = start + std::chrono::seconds(7);
+  const auto enough = start + std::chrono::seconds(4);
   const auto giveUp = start + std::chrono::seconds(90);
   int kills = 0, sawA = 0, sawB = 0;
+  std::size_t mostStrays = 0;
   while (kills < 300 && (Clock::now() < enough || (kills < 10 && Clock::now() < giveUp))) {
-    Saver saver;
+    Saver saver(path.saverMode);
     ASSERT_TRUE(saver.Started());
     ASSERT_TRUE(saver.WaitMark()) << "the saver did not start";
     for (int n = savesFirst(random); n > 0; --n) ASSERT_TRUE(saver.WaitMark());
@@ -114,10 +159,81 @@ TEST(SaveKill, AKilledSaveLeavesTheOldOrTheNewFileNeverAPartialOne) {
     ApplPreferences check("RuvakiSendoruの設定", "RvSd");
     check.Restore();
     ASSERT_TRUE(check.GetData() == a || check.GetData() == b);
+    // A killed save leaves at most its shadow, and the next save's kill one more before it has
+    // removed the first.
+    const std::size_t left = strays().size();
+    mostStrays = std::max(mostStrays, left);
+    ASSERT_LE(left, 2u) << "shadows pile up after kill " << kills;
   }
   EXPECT_GE(kills, 10);
-  std::printf("%d kills (one save %.0f us): %d times the first content, %d times the second\n", kills,
-              saveUs, sawA, sawB);
+  EXPECT_TRUE(std::filesystem::is_symlink(file) == (path.name == std::string("link")));
+
+  // One whole save clears what the killed ones left.
+  ApplPreferences last("RuvakiSendoruの設定", "RvSd");
+  last.Restore();
+  last.SetData("last");
+  last.Save();
+  EXPECT_EQ(FolderItem(file).ReadAll(), "00last");
+  EXPECT_EQ(strays(), std::vector<std::filesystem::path>{});
+  EXPECT_FALSE(std::filesystem::exists(config / ".RuvakiSendoru-temp") &&
+               std::filesystem::is_directory(config / ".RuvakiSendoru-temp"));
+  std::printf(
+      "%s: %d kills (one save %.0f us): %d times the first content, %d times the second, "
+      "at most %zu shadows left\n",
+      path.name, kills, saveUs, sawA, sawB, mostStrays);
+}
+
+const auto kNothing = [](const TempDir&, const TempDir&) {};
+const auto kJustTheFile = [](const TempDir& config, const TempDir&) {
+  return std::vector<std::filesystem::path>{config / "RuvakiSendoruの設定"};
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPathThatWrites, SaveKill,
+    ::testing::Values(SavePath{"exchange", "", kNothing, kJustTheFile},
+                      SavePath{"rename", "exchange-fails", kNothing, kJustTheFile},
+                      SavePath{"beside", "",
+                               [](const TempDir& config, const TempDir&) {
+                                 config.Write(".RuvakiSendoru-temp", "stray");
+                               },
+                               [](const TempDir& config, const TempDir&) {
+                                 return std::vector<std::filesystem::path>{
+                                     config / ".RuvakiSendoru-temp",
+                                     config / "RuvakiSendoruの設定"};
+                               }},
+                      SavePath{"link", "",
+                               [](const TempDir& config, const TempDir& elsewhere) {
+                                 std::filesystem::create_symlink(elsewhere / "settings",
+                                                                 config / "RuvakiSendoruの設定");
+                               },
+                               [](const TempDir&, const TempDir& elsewhere) {
+                                 return std::vector<std::filesystem::path>{elsewhere / "settings"};
+                               }}),
+    [](const ::testing::TestParamInfo<SavePath>& param) { return std::string(param.param.name); });
+
+// Two copies of the program saving at the same time take turns: one file, no "_1", no shadows.
+TEST(SaveTogether, TwoProgramsSavingAtOnceKeepOneWholeFile) {
+  TempDir config(true);
+  const auto file = config / "RuvakiSendoruの設定";
+  const std::string a(20000, 'a'), b(30001, 'b');
+  for (int round = 0; round < 5; ++round) {
+    Saver first, second;
+    ASSERT_TRUE(first.Started() && second.Started());
+    for (int n = 0; n < 20; ++n) ASSERT_TRUE(first.WaitMark() && second.WaitMark());
+    ASSERT_TRUE(first.Kill());
+    ASSERT_TRUE(second.Kill());
+    const auto content = FolderItem(file).ReadAll();
+    ASSERT_TRUE(content && (*content == "00" + a || *content == "00" + b)) << "round " << round;
+    EXPECT_FALSE(std::filesystem::exists(config / "RuvakiSendoruの設定_1")) << "round " << round;
+  }
+  ApplPreferences last("RuvakiSendoruの設定", "RvSd");
+  last.Restore();
+  last.SetData("last");
+  last.Save();
+  EXPECT_EQ(FilesUnder(config.Path()), std::vector<std::filesystem::path>{file});
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(config.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 }  // namespace

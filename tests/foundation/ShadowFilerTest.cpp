@@ -9,6 +9,7 @@
 
 #include "platform/FolderItem.h"
 #include "platform/Thread.h"
+#include "tests/support/FileTrouble.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -100,7 +101,8 @@ TEST_F(ShadowFilerTest, TakenCountersAreSkipped) {
   EXPECT_EQ(yields_, 4);
 }
 
-TEST_F(ShadowFilerTest, EveryNameTakenLeavesTheTargetToBeWrittenInPlace) {
+TEST_F(ShadowFilerTest, EveryNameTakenLeavesNothingToWriteAndTheTargetWhole) {
+  dir_.Write("settings", "old");
   TestFiler filer;
   filer.allTaken = true;
   filer.Constructor(Target("settings"));
@@ -109,25 +111,133 @@ TEST_F(ShadowFilerTest, EveryNameTakenLeavesTheTargetToBeWrittenInPlace) {
   EXPECT_EQ(yields_, 900001);
   EXPECT_FALSE(filer.RefShadowAvail());
   EXPECT_FALSE(filer.FsspAvail());
-  ASSERT_TRUE(filer.RefShadowFile());
-  EXPECT_EQ(filer.RefShadowFile()->Path(), dir_ / "settings");
-
-  ASSERT_TRUE(filer.RefShadowFile()->WriteAll("in place"));
+  EXPECT_FALSE(filer.RefShadowFile()) << "the target is never handed out to be written in place";
   filer.CleanUp();
-  EXPECT_EQ(filer.RefStatus(), 2);
-  EXPECT_EQ(Read(dir_ / "settings"), "in place");
+  EXPECT_EQ(filer.RefStatus(), -3) << "nothing was committed";
+  EXPECT_EQ(Read(dir_ / "settings"), "old");
+  EXPECT_FALSE(fs::exists(TempFolder()));
 }
 
-TEST_F(ShadowFilerTest, NoTemporaryFolderLeavesTheTargetToBeWrittenInPlace) {
+TEST_F(ShadowFilerTest, AFileUnderTheTemporaryFolderNamePutsTheShadowBesideTheTarget) {
   dir_.Write(".RuvakiSendoru-temp", "a file where the folder would go");
+  for (const bool targetExists : {false, true}) {
+    if (targetExists) dir_.Write("settings", "old");
+    ShadowFiler filer(Target("settings"));
+    EXPECT_EQ(filer.RefStatus(), 1);
+    const FolderItemPtr shadow = filer.RefShadowFile();
+    ASSERT_TRUE(shadow);
+    EXPECT_EQ(shadow->Path(), dir_ / ".settings000001");
+    ASSERT_TRUE(shadow->CreateNew());
+    ASSERT_TRUE(shadow->WriteAll("new"));
+    filer.CleanUp();
+    EXPECT_EQ(filer.RefStatus(), 2);
+    EXPECT_EQ(Read(dir_ / "settings"), "new") << targetExists;
+    EXPECT_FALSE(fs::exists(dir_ / ".settings000001"));
+    EXPECT_EQ(Read(TempFolder()), "a file where the folder would go");
+    fs::remove(dir_ / "settings");
+  }
+}
+
+TEST_F(ShadowFilerTest, ShadowsLeftByKilledSavesAreRemoved) {
+  const std::string longName = "abcdefghijklmnopqrstuvwxyz0123";  // shadows cut it to 25 bytes
+  for (const std::string& target : {std::string("settings"), longName}) {
+    const std::string base = target.substr(0, 25);
+    dir_.Write(target, "old");
+    fs::create_directory(TempFolder());
+    for (const char* n : {"000001", "000003"})
+      dir_.Write(".RuvakiSendoru-temp/" + base + n, "left");
+    dir_.Write("." + base + "000002", "left beside");
+    // Names that only look alike are someone else's.
+    const std::vector<std::string> kept = {"." + base + "00000x", "." + base + "0000001",
+                                           base + "000004", ".other000001", "." + base};
+    for (const std::string& n : kept) dir_.Write(n, "kept");
+
+    ShadowFiler::RemoveLeftShadows(Target(target));
+    EXPECT_FALSE(fs::exists(TempFolder())) << "the emptied folder goes: " << target;
+    EXPECT_FALSE(fs::exists(dir_ / ("." + base + "000002"))) << target;
+    EXPECT_EQ(Read(dir_ / target), "old");
+    for (const std::string& n : kept) {
+      EXPECT_EQ(Read(dir_ / n), "kept") << n;
+      fs::remove(dir_ / n);
+    }
+  }
+}
+
+TEST_F(ShadowFilerTest, ACommitThatFailsLeavesTheTargetAndNoShadow) {
+  dir_.Write("settings", "old");
+  FilesForTesting::SetExchangeFails(true);
   ShadowFiler filer(Target("settings"));
-  EXPECT_EQ(filer.RefStatus(), -2);
-  EXPECT_FALSE(filer.RefShadowAvail());
-  ASSERT_TRUE(filer.RefShadowFile());
-  EXPECT_EQ(filer.RefShadowFile()->Path(), dir_ / "settings");
+  ASSERT_TRUE(filer.RefShadowFile()->WriteAll("new"));
+  // The folder refuses the rename now, as a file system gone read-only would.
+  ImmutableFolder immutable(dir_.Path());
+  if (!immutable.Set()) GTEST_SKIP() << "the file system cannot make a folder immutable";
   filer.CleanUp();
-  EXPECT_EQ(filer.RefStatus(), 2);
-  EXPECT_FALSE(filer.RefShadowFile());
+  EXPECT_EQ(filer.RefStatus(), 3);
+  EXPECT_EQ(Read(dir_ / "settings"), "old");
+  EXPECT_TRUE(TempNames().empty());
+}
+
+struct LinkCase {
+  const char* what;
+  std::string link;  // what the link named "settings" holds
+  fs::path real;     // the file that gets the content, under dir_
+  bool realExists;
+};
+
+TEST_F(ShadowFilerTest, ALinkStaysALinkAndWhatItNamesGetsTheContent) {
+  const std::vector<LinkCase> cases = {
+      {"relative", "dots/settings.real", "dots/settings.real", true},
+      {"absolute", (dir_ / "dots/settings.real").string(), "dots/settings.real", true},
+      {"to a link", "hop", "dots/settings.real", true},
+      {"to nothing yet", "dots/new.real", "dots/new.real", false},
+  };
+  for (const LinkCase& c : cases) {
+    fs::remove_all(dir_ / "dots");
+    fs::remove(dir_ / "settings");
+    fs::remove(dir_ / "hop");
+    fs::create_directory(dir_ / "dots");
+    if (c.realExists) {
+      dir_.Write(c.real.string(), "old");
+      fs::permissions(dir_ / c.real, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    fs::create_symlink("dots/settings.real", dir_ / "hop");
+    fs::create_symlink(c.link, dir_ / "settings");
+
+    TestFiler filer(Target("settings"));
+    const FolderItemPtr shadow = filer.RefShadowFile();
+    ASSERT_TRUE(shadow) << c.what;
+    EXPECT_EQ(shadow->Parent()->Parent()->Path(), dir_ / "dots")
+        << "beside the real file: " << c.what;
+    ASSERT_TRUE(shadow->WriteAll("new"));
+    filer.CleanUp();
+    EXPECT_EQ(filer.RefStatus(), 2) << c.what;
+    EXPECT_TRUE(fs::is_symlink(dir_ / "settings")) << c.what;
+    EXPECT_EQ(fs::read_symlink(dir_ / "settings"), c.link) << c.what;
+    EXPECT_EQ(Read(dir_ / c.real), "new") << c.what;
+    if (c.realExists) {
+      EXPECT_EQ(fs::status(dir_ / c.real).permissions() & fs::perms::all,
+                fs::perms::owner_read | fs::perms::owner_write)
+          << c.what;
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "dots" / ".RuvakiSendoru-temp")) << c.what;
+    EXPECT_FALSE(fs::exists(TempFolder())) << c.what;
+  }
+}
+
+TEST_F(ShadowFilerTest, TheTargetKeepsItsPermissionBits) {
+  for (const fs::perms mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755)}) {
+    dir_.Write("settings", "old");
+    fs::permissions(dir_ / "settings", mode);
+    for (const bool exchange : {true, false}) {
+      FilesForTesting::SetExchangeFails(!exchange);
+      ShadowFiler filer(Target("settings"));
+      ASSERT_TRUE(filer.RefShadowFile()->WriteAll("new"));
+      filer.CleanUp();
+      EXPECT_EQ(Read(dir_ / "settings"), "new");
+      EXPECT_EQ(fs::status(dir_ / "settings").permissions() & fs::perms::all, mode)
+          << std::oct << static_cast<int>(mode) << (exchange ? " by exchange" : " by rename");
+    }
+  }
 }
 
 TEST_F(ShadowFilerTest, AFolderTargetGetsNoShadowAndIsNotTouched) {
@@ -155,7 +265,7 @@ TEST_F(ShadowFilerTest, CommitToANewTargetMovesTheShadowWithItsCodes) {
   EXPECT_EQ(target.ReadAll(), "00new");
   EXPECT_EQ(target.MacType(), "PREF");
   EXPECT_EQ(target.MacCreator(), "RvSd");
-  EXPECT_TRUE(TempNames().empty());
+  EXPECT_FALSE(fs::exists(TempFolder())) << "the emptied temporary folder goes";
 }
 
 TEST_F(ShadowFilerTest, CommitOverAnExistingTargetByExchange) {

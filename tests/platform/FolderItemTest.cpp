@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -66,6 +67,11 @@ TEST(FolderItemFiles, TypeAndCreatorCodes) {
   EXPECT_EQ(f.MacType(), "PREF");
   FolderItem missing(dir / "missing");
   EXPECT_FALSE(missing.SetMacType("PREF"));
+  EXPECT_EQ(missing.MacType(), "");
+  // A code longer than any buffer is read whole, so it is never mistaken for none.
+  const std::string longCode(300, 'L');
+  ASSERT_TRUE(f.SetMacCreator(longCode));
+  EXPECT_EQ(f.MacCreator(), longCode);
 }
 
 TEST(FolderItemFiles, ExchangeSwapsContentsOrLeavesBoth) {
@@ -144,5 +150,84 @@ TEST(FolderItemFolders, ExecutableFileAndItsOverride) {
   EXPECT_EQ(ExecutableFile()->Path(), fs::path("/opt/app/bin/rs"));
   FilesForTesting::SetExecutablePath(std::nullopt);
   EXPECT_EQ(ExecutableFile()->Path(), exe->Path());
+}
+
+TEST(FolderItemFiles, CreateNewNeverTakesAnExistingName) {
+  TempDir dir;
+  FolderItem fresh(dir / "fresh");
+  EXPECT_TRUE(fresh.CreateNew());
+  EXPECT_EQ(fresh.ReadAll(), "");
+  FolderItem taken(dir.Write("taken", "someone's"));
+  EXPECT_FALSE(taken.CreateNew());
+  EXPECT_EQ(taken.ReadAll(), "someone's");
+  fs::create_symlink(dir / "nowhere", dir / "link");
+  EXPECT_FALSE(FolderItem(dir / "link").CreateNew()) << "a link is something there, too";
+  EXPECT_FALSE(fs::exists(dir / "nowhere"));
+  EXPECT_FALSE(FolderItem(dir / "no" / "file").CreateNew());
+}
+
+TEST(FolderItemFiles, ResolvedFollowsLinksToTheEnd) {
+  TempDir dir;
+  fs::create_directory(dir / "sub");
+  dir.Write("sub/real", "x");
+  fs::create_symlink("sub/real", dir / "relative");
+  fs::create_symlink(dir / "relative", dir / "absolute");
+  fs::create_symlink("missing", dir / "sub" / "dangling");
+  fs::create_symlink("loop", dir / "loop");
+  EXPECT_EQ(FolderItem(dir / "sub/real").Resolved()->Path(), dir / "sub/real");
+  EXPECT_EQ(FolderItem(dir / "relative").Resolved()->Path(), dir / "sub/real");
+  EXPECT_EQ(FolderItem(dir / "absolute").Resolved()->Path(), dir / "sub/real");
+  EXPECT_EQ(FolderItem(dir / "sub/dangling").Resolved()->Path(), dir / "sub/missing");
+  EXPECT_EQ(FolderItem(dir / "loop").Resolved()->Path(), dir / "loop");  // gives up, no hang
+  EXPECT_EQ(FolderItem(dir / "none").Resolved()->Path(), dir / "none");
+}
+
+TEST(FolderItemFiles, PermissionBitsAreCopied) {
+  TempDir dir;
+  FolderItem from(dir.Write("from", "a"));
+  FolderItem to(dir.Write("to", "b"));
+  fs::permissions(from.Path(), fs::perms(0640));
+  ASSERT_TRUE(to.CopyPermissionsFrom(from));
+  EXPECT_EQ(fs::status(to.Path()).permissions() & fs::perms::all, fs::perms(0640));
+  EXPECT_FALSE(to.CopyPermissionsFrom(FolderItem(dir / "missing")));
+}
+
+// Whether another program (flock(1)) gets the folder's lock within waitMs; nullopt without it.
+std::optional<bool> OtherProcessGetsTheLock(const fs::path& folder, int waitMs) {
+  if (std::system("command -v flock >/dev/null") != 0) return std::nullopt;
+  const std::string command =
+      "flock -w " + std::to_string(waitMs / 1000.0) + " '" + folder.string() + "' true";
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(FolderItemFolders, AFolderLockIsHeldByOneProcessAtATime) {
+  TempDir dir;
+  FolderItem folder(dir.Path());
+  if (!OtherProcessGetsTheLock(dir.Path(), 0)) GTEST_SKIP() << "no flock program to contend with";
+  {
+    const std::unique_ptr<FolderLock> first = FolderLock::Acquire(folder, 0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(OtherProcessGetsTheLock(dir.Path(), 20), false)
+        << "held: another process waits, then gives up";
+    {
+      const std::unique_ptr<FolderLock> again = FolderLock::Acquire(folder, 0);
+      EXPECT_TRUE(again) << "this process shares what it holds";
+    }
+    EXPECT_EQ(OtherProcessGetsTheLock(dir.Path(), 0), false) << "still held by the first";
+  }
+  EXPECT_EQ(OtherProcessGetsTheLock(dir.Path(), 0), true) << "let go with its last holder";
+  EXPECT_FALSE(FolderLock::Acquire(FolderItem(dir / "missing"), 0));
+}
+
+TEST(FolderItemFolders, TheTemporaryFolderIsARealFolderBesideTheTarget) {
+  TempDir dir;
+  FolderItem target(dir / "settings");
+  dir.Write(".RuvakiSendoru-temp", "a file holds the name");
+  EXPECT_FALSE(TemporaryItemsFolderFor(target));
+  fs::remove(dir / ".RuvakiSendoru-temp");
+  TempDir elsewhere;
+  fs::create_symlink(elsewhere.Path(), dir / ".RuvakiSendoru-temp");
+  EXPECT_FALSE(TemporaryItemsFolderFor(target)) << "a link may lead off the target's file system";
 }
 }  // namespace

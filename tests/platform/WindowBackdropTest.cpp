@@ -6,7 +6,7 @@
 #include "platform/Canvas.h"
 #include "platform/Graphics.h"
 #include "platform/Picture.h"
-#include "tests/platform/gui_support.h"
+#include "tests/platform/GuiSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -206,4 +206,30 @@ TEST_F(RosterTest, WithoutAFileNameOrAFourByteCreatorNothingIsStored) {
   }
 }
 
+// Copies and backups drop the codes; the roster in such a file is still the player's.
+TEST_F(RosterTest, ARosterFileWithoutItsCodesLoadsCompletelyAndKeepsItsName) {
+  WriteFile(kExample);
+  Open();
+  const auto players = Players();
+  const auto records = Records();
+  ASSERT_GT(players.size(), 1u);
+  ASSERT_FALSE(records.empty());
+  CloseWindow();
+
+  const FolderItemPtr file = PreferencesFolder()->Child(kRosterFile);
+  ASSERT_TRUE(file->Delete());
+  ASSERT_TRUE(file->WriteAll(kExample));
+  ASSERT_EQ(file->MacCreator().value_or(""), "");
+  Open();
+  EXPECT_EQ(Players(), players);
+  EXPECT_EQ(Records(), records);
+  Register("新", 2);
+  CloseWindow();
+  EXPECT_NE(ReadFile(), kExample);
+  EXPECT_EQ(file->MacCreator().value_or("RvSd"), "RvSd");
+  EXPECT_EQ(file->MacType().value_or("PREF"), "PREF");
+  EXPECT_FALSE(ReadFile(std::string(kRosterFile) + "_1"));
+  EXPECT_FALSE(ReadFile(std::string(kRosterFile) + ".unreadable"));
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QWidget>
 
 #include "platform/Rectangle.h"
 #include "tests/roster/RosterFixture.h"
@@ -78,6 +79,29 @@ TEST_F(RosterTest, BuildsTheSixteenControlsHiddenAtTheirPlaces) {
   EXPECT_NE(left, TextAlign::Center);
   EXPECT_FALSE(w->AllowDeleteCheck().Value());
   EXPECT_FALSE(w->EntryEnableCheck().Value());
+}
+
+TEST_F(RosterTest, TabVisitsTheNameFieldCloseAndBothCheckBoxesOnly) {
+  Open();
+  auto name = [&](QWidget* widget) {
+    for (int i = 0; i < w->ControlCount(); ++i) {
+      if (w->ControlAt(i)->Widget() == widget) return w->ControlAt(i)->Name;
+    }
+    return std::string("?");
+  };
+  std::vector<std::string> order;
+  QWidget* first = w->EntryNameField().Widget();
+  QWidget* at = first;
+  do {
+    if (at->focusPolicy() & Qt::TabFocus) order.push_back(name(at));
+    at = at->nextInFocusChain();
+  } while (at != first && order.size() < 20);
+  EXPECT_EQ(order, (std::vector<std::string>{"EntryNameField", "CloseButton", "EntryEnableCheck",
+                                             "AllowDeleteCheck"}));
+  // Off the tab stops, the buttons and lists still take the focus when clicked.
+  for (const char* off : {"NewEntryButton", "EntryLevelPopup", "PlayerEntryBox"}) {
+    EXPECT_TRUE(w->FindControl(off)->Widget()->focusPolicy() & Qt::ClickFocus) << off;
+  }
 }
 
 TEST_F(RosterTest, SelectionStatesOfTheEditingControls) {

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,6 +78,67 @@ TEST(ProgramTest, SettingsSurviveARestart) {
   EXPECT_EQ(ReadSettings(config), "00" "1302B150305030");
   EXPECT_EQ(file.MacType().value_or("PREF"), "PREF");
   EXPECT_EQ(file.MacCreator().value_or("RvSd"), "RvSd");
+}
+
+// The two files as a backup gives them back: copied with cp, or out of a tar made without
+// --xattrs. Both come back without their codes; the program reads them whole and saves them under
+// their own names.
+TEST(ProgramTest, FilesBackWithoutTheirCodesAreReadAndSavedUnderTheirNames) {
+  ASSERT_TRUE(std::filesystem::exists(ProgramPath()));
+  const std::string roster =
+      "0\t1\t2\n1\t0\t名人\t0\n1\t1\t花子\t1\n1\t2\t次郎\t3\n2\t1\t0\t0\t2\t1\t0\n";
+  std::string savedRoster = roster;
+  std::replace(savedRoster.begin(), savedRoster.end(), '\n', '\r');  // the program's own line ends
+  struct Way {
+    const char* name;
+    std::string command;  // copies the folder $FROM into the folder $TO
+  };
+  const std::vector<Way> ways = {
+      {"cp", "cp -- \"$FROM\"/* \"$TO\"/"},
+      {"tar",
+       "tar -C \"$FROM\" -cf \"$TO/../backup.tar\" . && tar -C \"$TO\" -xf \"$TO/../backup.tar\""},
+  };
+  for (const Way& way : ways) {
+    TempDir work;
+    const auto from = work / "from";
+    const auto config = work / "config";
+    std::filesystem::create_directory(from);
+    std::filesystem::create_directory(config);
+    for (const auto& [name, content] : {std::pair<std::string, std::string>{"RuvakiSendoruの設定",
+                                                                            "00"
+                                                                            "1302B1"},
+                                        {"RuvakiSendoruの記録", "00" + roster}}) {
+      FolderItem file(from / name);
+      ASSERT_TRUE(file.WriteAll(content));
+      ASSERT_TRUE(file.SetMacType("PREF") && file.SetMacCreator("RvSd"));
+    }
+    ::setenv("FROM", from.c_str(), 1);
+    ::setenv("TO", config.c_str(), 1);
+    ASSERT_EQ(std::system(way.command.c_str()), 0) << way.name;
+    ::unsetenv("FROM");
+    ::unsetenv("TO");
+    FolderItem settings(config / "RuvakiSendoruの設定");
+    FolderItem rosterFile(config / "RuvakiSendoruの記録");
+    ASSERT_EQ(settings.MacCreator().value_or(""), "")
+        << way.name << " kept the codes: nothing to test";
+
+    EXPECT_EQ(RunProgramOnce(config), 0) << way.name;
+    EXPECT_EQ(settings.ReadAll(),
+              "00"
+              "1302B150305030")
+        << way.name;
+    EXPECT_EQ(rosterFile.ReadAll(), "00" + savedRoster) << way.name;
+    for (FolderItem* file : {&settings, &rosterFile}) {
+      EXPECT_EQ(file->MacCreator().value_or("RvSd"), "RvSd") << way.name << " " << file->Name();
+      EXPECT_EQ(file->MacType().value_or("PREF"), "PREF") << way.name << " " << file->Name();
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(config))
+      names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"RuvakiSendoruの記録", "RuvakiSendoruの設定"}))
+        << way.name;
+  }
 }
 
 }  // namespace

@@ -95,8 +95,13 @@ std::filesystem::path TempDir::Write(const std::string& name, const std::string&
   return p;
 }
 
+// The sanitizers' settings of every test binary, also when it is run by hand: leaks are checked
+// and the first error stops the run with its stack. ASAN_OPTIONS and UBSAN_OPTIONS still win.
+extern "C" const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=1"; }
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+
 int main(int argc, char** argv) {
-  // Widget tests draw offscreen; CTest sets this too, a direct run of the binary gets it here.
+  // Widget tests draw offscreen, and so do the programs they start.
   if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

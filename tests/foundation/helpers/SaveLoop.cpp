@@ -1,14 +1,19 @@
 // Saves the settings file over and over, alternating two contents, until it is killed. The test
-// that starts it kills it at random moments and then checks that the file is whole.
+// that starts it kills it at random moments and then checks that the file is whole. With
+// "exchange-fails" every commit takes the rename that follows a failed exchange.
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "foundation/ApplPreferences.h"
+#include "platform/FolderItem.h"
 #include "platform/Thread.h"
 
-int main() {
+int main(int argc, char** argv) {
   Thread::SetYieldHook([] {});
+  if (argc > 1 && std::strcmp(argv[1], "exchange-fails") == 0)
+    FilesForTesting::SetExchangeFails(true);
   ApplPreferences prefs("RuvakiSendoruの設定", "RvSd");
   prefs.Restore();
   prefs.SetSaveMode(1);

@@ -8,7 +8,7 @@
 #include <QTextDocument>
 #include <QTreeWidget>
 
-#include "gui_support.h"
+#include "tests/platform/GuiSupport.h"
 #include "platform/CheckBox.h"
 #include "platform/Label.h"
 #include "platform/Listbox.h"

@@ -8,7 +8,7 @@
 
 namespace {
 
-class RecordWindowTest : public AppTest {
+class RecordWindowPlacementTest : public AppTest {
  protected:
   GamePlayerRecordWindow& Rec() { return *W().ItsPlayerRecordWindow; }
   int DX() { return Rec().Left() - W().Left(); }
@@ -21,7 +21,7 @@ class RecordWindowTest : public AppTest {
   }
 };
 
-TEST_F(RecordWindowTest, OptionOpensAtTheResetPlaceWhateverWasStored) {
+TEST_F(RecordWindowPlacementTest, OptionOpensAtTheResetPlaceWhateverWasStored) {
   Start("030310" "4000" "6000");
   Keyboard::SetOverrideForTesting(1);
   RunMenuEnablingPass();
@@ -34,7 +34,7 @@ TEST_F(RecordWindowTest, OptionOpensAtTheResetPlaceWhateverWasStored) {
   EXPECT_EQ(Settings(), "03031150305030");
 }
 
-TEST_F(RecordWindowTest, OpensAtTheStoredOffsetAndFollowsTheMainWindow) {
+TEST_F(RecordWindowPlacementTest, OpensAtTheStoredOffsetAndFollowsTheMainWindow) {
   Start("030310" "4960" "5100");
   Keyboard::SetOverrideForTesting(0);
   W()._GameMenuPlayerRecord_Action();
@@ -64,7 +64,7 @@ TEST_F(RecordWindowTest, OpensAtTheStoredOffsetAndFollowsTheMainWindow) {
   EXPECT_EQ(Settings().substr(6), "50305030");
 }
 
-TEST_F(RecordWindowTest, OffsetsBeyondFourDigitsAreClampedNotShifted) {
+TEST_F(RecordWindowPlacementTest, OffsetsBeyondFourDigitsAreClampedNotShifted) {
   Start();
   Keyboard::SetOverrideForTesting(1);
   W()._GameMenuPlayerRecord_Action();
@@ -82,7 +82,7 @@ TEST_F(RecordWindowTest, OffsetsBeyondFourDigitsAreClampedNotShifted) {
 }
 
 // The writers only ever store 0000..9999; a damaged file may hold any four characters.
-TEST_F(RecordWindowTest, DamagedOffsetsReadWithinTheStoredRange) {
+TEST_F(RecordWindowPlacementTest, DamagedOffsetsReadWithinTheStoredRange) {
   Start("030311" "9e99" "-9e9");
   ASSERT_TRUE(W().ItsPlayerRecordWindow);
   EXPECT_TRUE(Rec().Visible());
@@ -90,7 +90,7 @@ TEST_F(RecordWindowTest, DamagedOffsetsReadWithinTheStoredRange) {
   EXPECT_EQ(DY(), -5000);
 }
 
-TEST_F(RecordWindowTest, HiddenWhileInactiveAndNothingStoredWhileHidden) {
+TEST_F(RecordWindowPlacementTest, HiddenWhileInactiveAndNothingStoredWhileHidden) {
   Start();
   Keyboard::SetOverrideForTesting(1);
   W()._GameMenuPlayerRecord_Action();
@@ -104,7 +104,7 @@ TEST_F(RecordWindowTest, HiddenWhileInactiveAndNothingStoredWhileHidden) {
   EXPECT_TRUE(Rec().Visible());
 }
 
-TEST_F(RecordWindowTest, UserClosingForgetsItQuittingKeepsItForTheNextStart) {
+TEST_F(RecordWindowPlacementTest, UserClosingForgetsItQuittingKeepsItForTheNextStart) {
   Start();
   W()._GameMenuPlayerRecord_Action();
   ASSERT_TRUE(W().ItsPlayerRecordWindow);
@@ -122,7 +122,7 @@ TEST_F(RecordWindowTest, UserClosingForgetsItQuittingKeepsItForTheNextStart) {
   EXPECT_TRUE(Rec().Visible());
 }
 
-TEST_F(RecordWindowTest, CloseBoxOnTheMainWindowClosesEveryWindowAndQuits) {
+TEST_F(RecordWindowPlacementTest, CloseBoxOnTheMainWindowClosesEveryWindowAndQuits) {
   Start();
   W()._GameMenuPlayerRecord_Action();
   HelpWindow();

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <ostream>
 
-#include "tests/game/board_fixture.h"
+#include "tests/game/GameFieldFixture.h"
 
 namespace {
 

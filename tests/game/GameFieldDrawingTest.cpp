@@ -2,7 +2,7 @@
 
 #include "platform/Graphics.h"
 #include "platform/Text.h"
-#include "tests/game/board_fixture.h"
+#include "tests/game/GameFieldFixture.h"
 
 namespace {
 
@@ -112,6 +112,28 @@ TEST_F(BoardDrawing, TheStartShowsTheBannerUntilTheFirstStep) {
 
   f.GameFirstStep();
   EXPECT_EQ(Diff(*f.BackPicture, *plain), 0);
+}
+
+TEST_F(BoardDrawing, BannerNamesAreSmoothedWhileTheBoardKeepsItsRenderer) {
+  auto p0 = ScriptedPlayer::Make(&f, "0", nullptr, false);
+  auto p1 = ScriptedPlayer::Make(&f, "1", nullptr, false);
+  f.GameStart(p0, "強鬼", p1, "強Mac");
+  const Picture& pic = *f.BackPicture;
+  // Without anti-aliasing a name is only black on its strip; smooth kanji have edges in between.
+  struct Strip { int x, y, w, h; Color fill; };
+  const Strip strips[] = {{40, 5, 100, 28, RGB(255, 204, 204)},
+                          {100, 221, 114, 28, RGB(204, 204, 255)}};
+  for (const Strip& s : strips) {
+    int edges = 0;
+    for (int y = s.y; y < s.y + s.h; ++y) {
+      for (int x = s.x; x < s.x + s.w; ++x) {
+        const Color c = pic.Pixel(x, y);
+        edges += !(c == s.fill) && !(c == RGB(0, 0, 0));
+      }
+    }
+    EXPECT_GT(edges, 20) << "strip at y " << s.y;
+  }
+  EXPECT_TRUE(f.BackPicture->Graphics().UseOldRenderer) << "the rest of the board is drawn as before";
 }
 
 TEST_F(BoardDrawing, StackedOniShowTheLowerTwoPixelsDownAndTheUpperOneUp) {

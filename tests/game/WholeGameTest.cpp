@@ -13,7 +13,7 @@
 #include "game/GamePointDisplay.h"
 #include "game/HumanPlayer.h"
 #include "game/PlayerHolder.h"
-#include "tests/game/board_fixture.h"
+#include "tests/game/GameFieldFixture.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/MacPlayer3.h"
-#include "tests/game/players_fixture.h"
+#include "tests/game/PlayersFixture.h"
 #include "tests/support/TestSupport.h"
 
 using Calls = std::vector<std::string>;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/game/board_fixture.h"
+#include "tests/game/GameFieldFixture.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "shell/AboutWindow.h"
 #include "shell/HelpWindow.h"
 #include "shell/Menu.h"
-#include "tests/platform/gui_support.h"
+#include "tests/platform/GuiSupport.h"
 
 namespace {
 

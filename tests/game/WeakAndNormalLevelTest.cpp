@@ -6,7 +6,7 @@
 
 #include "game/MacPlayer1.h"
 #include "game/MacPlayer2.h"
-#include "tests/game/players_fixture.h"
+#include "tests/game/PlayersFixture.h"
 
 using Calls = std::vector<std::string>;
 using namespace players_test;

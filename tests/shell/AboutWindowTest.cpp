@@ -13,7 +13,7 @@
 #include "platform/FolderItem.h"
 #include "platform/Label.h"
 #include "shell/AboutWindow.h"
-#include "tests/platform/gui_support.h"
+#include "tests/platform/GuiSupport.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

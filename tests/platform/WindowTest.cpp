@@ -8,9 +8,10 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "tests/support/TestSupport.h"
-#include "gui_support.h"
+#include "tests/platform/GuiSupport.h"
 #include "platform/Control.h"
 #include "platform/FolderItem.h"
 #include "platform/Label.h"
@@ -158,6 +159,73 @@ TEST_F(GuiTest, CloseBoxGoesThroughCancelClose) {
   EXPECT_FALSE(w->IsClosed());
   w->Widget()->close();
   EXPECT_TRUE(w->IsClosed());
+}
+
+TEST_F(GuiTest, ACloseRequestOnlyHidesAWindowWithoutCloseBoxUnlessItIsModal) {
+  struct Case {
+    int frame;
+    bool closeBox;
+    bool closes;
+  };
+  const Case cases[] = {
+      {Window::DocumentFrame, true, true},
+      {Window::DocumentFrame, false, false},
+      {Window::FloatingFrame, false, false},
+      {Window::ModalDialogFrame, false, true},
+      {Window::MovableModalFrame, false, true},
+  };
+  for (const Case& c : cases) {
+    auto w = std::make_shared<LogWindow>(&log);
+    w->SetFrame(c.frame);
+    w->SetCloseButton(c.closeBox);
+    w->Construct();
+    w->Show();
+    log.clear();
+    w->Widget()->close();  // as the window manager's close box or Alt+F4
+    EXPECT_EQ(w->IsClosed(), c.closes) << "frame " << c.frame << " close box " << c.closeBox;
+    EXPECT_FALSE(w->Visible()) << "frame " << c.frame;
+    if (!c.closes) {
+      EXPECT_EQ(log, std::vector<std::string>{}) << "neither CancelClose nor Close for a hide";
+      w->Show();
+      EXPECT_TRUE(w->Visible()) << "frame " << c.frame;
+      w->CloseWindow(true);
+    }
+  }
+}
+
+TEST_F(GuiTest, AMinimisedWindowIsNoFrontWindowAndShowRestoresIt) {
+  auto a = std::make_shared<Window>();
+  a->Construct();
+  auto b = std::make_shared<Window>();
+  b->Construct();
+  ASSERT_EQ(FrontWindow(), b.get());
+  b->Widget()->showMinimized();
+  EXPECT_EQ(FrontWindow(), a.get()) << "menus follow the window still in front";
+  b->Show();
+  EXPECT_FALSE(b->Widget()->isMinimized());
+  EXPECT_EQ(FrontWindow(), b.get());
+}
+
+TEST_F(GuiTest, AFloatingWindowShowsOnlyOnceItsOwnerIsShownAndStaysTransientForIt) {
+  auto owner = std::make_shared<Window>();
+  owner->SetVisibleWhenBuilt(false);
+  owner->Construct();
+  auto floating = std::make_shared<Window>();
+  floating->SetFrame(Window::FloatingFrame);
+  floating->SetVisibleWhenBuilt(false);
+  floating->SetOwner(owner);
+  floating->Construct();
+  floating->Show();
+  EXPECT_FALSE(floating->Visible()) << "mapped before its owner, it would be stacked below it";
+  owner->Show();
+  EXPECT_TRUE(floating->Visible());
+  ASSERT_NE(floating->Widget()->windowHandle(), nullptr);
+  EXPECT_EQ(floating->Widget()->windowHandle()->transientParent(), owner->Widget()->windowHandle());
+
+  floating->Hide();
+  owner->Hide();
+  owner->Show();
+  EXPECT_FALSE(floating->Visible()) << "a hidden floating window stays hidden";
 }
 
 TEST_F(GuiTest, ShowModalReturnsAfterTheWindowClosed) {
@@ -417,26 +485,26 @@ TEST_F(GuiTest, EndingTheLoopOrATerminationSignalClosesTheWindowsAndRaisesCloseO
   }
 }
 
-TEST_F(GuiTest, ResourceForkIsTheCursorsFolderTwoLevelsAboveTheExecutable) {
+// The cursors are built in: no folder beside the executable, missing or empty, changes them.
+TEST_F(GuiTest, ResourceForkIsBuiltInWhereverTheExecutableIs) {
   TempDir dir;
   std::filesystem::create_directories(dir / "bundle" / "bin");
   std::filesystem::create_directories(dir / "bundle" / "Resources" / "cursors");
   std::filesystem::create_directories(dir / "bare" / "bin");
-  FilesForTesting::SetExecutablePath(dir / "bundle" / "bin" / "prog");
-  {
+  const std::filesystem::path executables[] = {dir / "bundle" / "bin" / "prog",
+                                               dir / "bare" / "bin" / "prog", "/prog"};
+  for (const std::filesystem::path& exe : executables) {
+    FilesForTesting::SetExecutablePath(exe);
     Application app;
-    EXPECT_NE(app.ResourceFork(), nullptr);
-    EXPECT_EQ(app.ResourceFork(), app.ResourceFork());
-  }
-  FilesForTesting::SetExecutablePath(dir / "bare" / "bin" / "prog");
-  {
-    Application app;
-    EXPECT_EQ(app.ResourceFork(), nullptr);
-  }
-  FilesForTesting::SetExecutablePath(std::filesystem::path("/prog"));
-  {
-    Application app;
-    EXPECT_EQ(app.ResourceFork(), nullptr);
+    const ::ResourceFork* fork = app.ResourceFork();
+    ASSERT_NE(fork, nullptr) << exe;
+    EXPECT_EQ(app.ResourceFork(), fork) << exe;
+    for (int id = 168; id <= 181; ++id) {
+      const MouseCursorPtr cursor = fork->getCursor(id);
+      ASSERT_TRUE(cursor) << exe << " " << id;
+      EXPECT_TRUE(cursor->IsValid()) << exe << " " << id;
+    }
+    EXPECT_FALSE(fork->getCursor(167)) << exe;
   }
   FilesForTesting::SetExecutablePath(std::nullopt);
 }

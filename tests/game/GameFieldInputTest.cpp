@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/HumanPlayer.h"
-#include "tests/game/board_fixture.h"
+#include "tests/game/GameFieldFixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "gui_support.h"
+#include "tests/platform/GuiSupport.h"
 #include "platform/AppleMenuItem.h"
 #include "platform/ContextualMenu.h"
 #include "platform/MenuBar.h"

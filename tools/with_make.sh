@@ -1,0 +1,19 @@
+#!/bin/sh
+# Runs the Makefile's target after installing make where it is missing (a fresh Debian machine
+# has no make); the Makefile installs the rest. Needs root, or sudo for a user.
+set -e
+cd "$(dirname "$0")/.."
+if ! command -v make >/dev/null 2>&1; then
+  if [ "$(id -u)" = 0 ]; then
+    sudo=""
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo="sudo"
+  else
+    echo "make is missing: run this as root, or install sudo (or make) first." >&2
+    exit 1
+  fi
+  echo "Installing make"
+  $sudo apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq make
+fi
+exec make "$@"
