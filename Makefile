@@ -2,11 +2,12 @@
 # make test  installs what is missing, builds with ASan+UBSan and runs every test
 # make bench builds and runs the benchmarks; make fuzz runs the roster-file and settings fuzzers
 
-PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev libxcb1-dev \
+PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev libxcb1-dev zlib1g-dev \
             fonts-ipafont-gothic libgtest-dev libgmock-dev libbenchmark-dev clang-format
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # The end-to-end tests play the real program on a virtual X server under a window manager.
 TEST_PACKAGES := xvfb openbox xdotool x11-utils
+BENCH_PACKAGES := xvfb
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -34,10 +35,14 @@ test:
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
-bench: deps
+# The start-up benchmark launches the program and a bare Qt window in turns on a virtual display.
+bench:
+	$(MAKE) deps EXTRA_PACKAGES="$(BENCH_PACKAGES)"
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRS_TESTS=OFF -DRS_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	./build-bench/app/bin/rs_bench
+	xvfb-run -a -s "-screen 0 1280x1024x24" ./build-bench/app/bin/startup_bench \
+	  ./build-bench/app/bin/RuvakiSendoru ./build-bench/app/bin/bare_window
 
 # Optimised with the sanitizers on; each fuzzer runs a fixed number of inputs and reports its
 # speed (stat::average_exec_per_sec) at the end. An input that fails is kept in build-fuzz/.

@@ -1,6 +1,7 @@
 #include "platform/Picture.h"
 
 #include <QImage>
+#include <QImageReader>
 #include <QString>
 
 #include "platform/Graphics.h"
@@ -39,11 +40,15 @@ Picture::Picture(int width, int height, int depth) : impl_(std::make_unique<Impl
 Picture::~Picture() = default;
 
 std::shared_ptr<Picture> Picture::Open(const std::string& path) {
-  QImage loaded;
-  if (!loaded.load(QString::fromStdString(path))) return nullptr;
+  // The program's pictures are PNG files; anything else is refused, not tried with every decoder.
+  QImageReader reader(QString::fromStdString(path), "png");
+  reader.setAutoDetectImageFormat(false);
+  const QImage loaded = reader.read();
   if (loaded.isNull() || loaded.width() <= 0 || loaded.height() <= 0) return nullptr;
   auto p = std::make_shared<Picture>(0, 0, 32);
-  p->impl_->image = loaded.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // A picture without alpha stays opaque, so that drawing it is a plain copy with no blending.
+  p->impl_->image = loaded.convertToFormat(
+      loaded.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   return p;
 }
 

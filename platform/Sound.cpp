@@ -1,13 +1,14 @@
 #include "platform/Sound.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <limits>
-#include <vector>
+#include <type_traits>
 
-#include <QSoundEffect>
-#include <QUrl>
+#include "platform/FolderItem.h"
 
 namespace {
 std::function<void(const Sound&)>& PlayHook() {
@@ -15,23 +16,43 @@ std::function<void(const Sound&)>& PlayHook() {
   return hook;
 }
 
-// The effects of living sounds, and those parked for good. Destroying an effect waits for the
-// toolkit's loading thread, which runs while any effect is loading and never stops when a load
-// cannot finish; so while anything is loading no effect is destroyed. Neither list is ever freed:
-// parked effects must outlive every static that could destroy them.
-std::vector<QSoundEffect*>& LiveEffects() {
-  static auto* effects = new std::vector<QSoundEffect*>;
-  return *effects;
-}
-std::vector<QSoundEffect*>& ParkedEffects() {
-  static auto* effects = new std::vector<QSoundEffect*>;
-  return *effects;
-}
+// The sound output module beside the executable, loaded once, at the first sound played;
+// nullptr when it cannot be loaded, and then every sound is silent.
+struct EffectModule {
+  void* (*make)(const char*);
+  void (*release)(void*);
+  void (*setVolume)(void*, double);
+  void (*stop)(void*);
+  void (*play)(void*);
+  int (*playing)(void*);
+  int (*parked)();
+  int (*loading)();
+};
 
-int EffectsLoading() {
-  auto loading = [](const QSoundEffect* e) { return e->status() == QSoundEffect::Loading; };
-  return static_cast<int>(std::count_if(LiveEffects().begin(), LiveEffects().end(), loading) +
-                          std::count_if(ParkedEffects().begin(), ParkedEffects().end(), loading));
+const EffectModule* Module() {
+  static const EffectModule* loaded = []() -> const EffectModule* {
+    const FolderItemPtr exe = ExecutableFile();
+    const FolderItemPtr folder = exe ? exe->Parent() : nullptr;
+    if (!folder) return nullptr;
+    const std::string path = (folder->Path() / "sound_effect_output.so").string();
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return nullptr;
+    static EffectModule module;
+    auto find = [handle](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+      return function != nullptr;
+    };
+    const bool complete =
+        find(module.make, "rs_sound_effect_new") &&
+        find(module.release, "rs_sound_effect_release") &&
+        find(module.setVolume, "rs_sound_effect_set_volume") &&
+        find(module.stop, "rs_sound_effect_stop") && find(module.play, "rs_sound_effect_play") &&
+        find(module.playing, "rs_sound_effect_playing") &&
+        find(module.parked, "rs_sound_effect_parked") &&
+        find(module.loading, "rs_sound_effect_loading");
+    return complete ? &module : nullptr;
+  }();
+  return loaded;
 }
 
 std::uint32_t Le32(const unsigned char* p) {
@@ -101,22 +122,13 @@ bool Sound::IsPlayableWave(std::istream& in) {
 }
 
 struct Sound::Impl {
-  QSoundEffect* effect = nullptr;
+  void* effect = nullptr;  // made by the output module at the first play
 };
 
 Sound::Sound(std::string path) : impl_(std::make_unique<Impl>()), path_(std::move(path)) {}
 
 Sound::~Sound() {
-  QSoundEffect* effect = impl_->effect;
-  if (!effect) return;
-  auto& live = LiveEffects();
-  live.erase(std::remove(live.begin(), live.end(), effect), live.end());
-  effect->stop();
-  if (effect->status() == QSoundEffect::Loading || EffectsLoading() > 0) {
-    ParkedEffects().push_back(effect);
-  } else {
-    delete effect;
-  }
+  if (impl_->effect) Module()->release(impl_->effect);
 }
 
 std::shared_ptr<Sound> Sound::Open(const std::string& path) {
@@ -127,7 +139,7 @@ std::shared_ptr<Sound> Sound::Open(const std::string& path) {
 
 void Sound::SetVolume(int volume) {
   volume_ = std::clamp(volume, 0, 100);
-  if (impl_->effect) impl_->effect->setVolume(volume_ / 100.0);
+  if (impl_->effect) Module()->setVolume(impl_->effect, volume_ / 100.0);
 }
 
 void Sound::Play() {
@@ -136,24 +148,28 @@ void Sound::Play() {
     return;
   }
   // The effect is made at the first play, so a sound that is only loaded needs no audio device.
-  if (!impl_->effect) {
-    impl_->effect = new QSoundEffect;
-    LiveEffects().push_back(impl_->effect);
-    impl_->effect->setSource(QUrl::fromLocalFile(QString::fromStdString(path_)));
-  }
-  impl_->effect->setVolume(volume_ / 100.0);
-  impl_->effect->stop();
-  impl_->effect->play();
+  const EffectModule* module = Module();
+  if (!module) return;
+  if (!impl_->effect) impl_->effect = module->make(path_.c_str());
+  module->setVolume(impl_->effect, volume_ / 100.0);
+  module->stop(impl_->effect);
+  module->play(impl_->effect);
 }
 
 void Sound::Stop() {
-  if (impl_->effect) impl_->effect->stop();
+  if (impl_->effect) Module()->stop(impl_->effect);
 }
 
-bool Sound::IsPlaying() const { return impl_->effect && impl_->effect->isPlaying(); }
+bool Sound::IsPlaying() const { return impl_->effect && Module()->playing(impl_->effect) != 0; }
 
 void Sound::SetPlayHook(std::function<void(const Sound&)> hook) { PlayHook() = std::move(hook); }
 
-int Sound::ParkedForTesting() { return static_cast<int>(ParkedEffects().size()); }
+int Sound::ParkedForTesting() {
+  const EffectModule* module = Module();
+  return module ? module->parked() : 0;
+}
 
-int Sound::LoadingForTesting() { return EffectsLoading(); }
+int Sound::LoadingForTesting() {
+  const EffectModule* module = Module();
+  return module ? module->loading() : 0;
+}

@@ -22,6 +22,7 @@
 #include <cstdlib>
 
 #include "platform/Application.h"
+#include "platform/FirstPaintProbe.h"
 #include "platform/MenuBar.h"
 
 namespace {
@@ -222,14 +223,22 @@ class WindowContent : public QWidget {
   Window* owner_;
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
+    NoteFirstPaint();
     if (!owner_) return;
     QPainter p(this);
-    if (owner_->HasBackColor()) {
-      Color c = owner_->BackColor();
-      p.fillRect(rect(), QColor(c.r, c.g, c.b));
+    const PicturePtr& backdrop = owner_->Backdrop();
+    // One rectangle of the paint region at a time: clipped to a rectangle, an opaque backdrop is
+    // copied line by line, where the whole region (the controls cut out of it) would send it
+    // through the span blender and start the toolkit's drawing threads.
+    for (const QRect& r : e->region()) {
+      p.setClipRect(r);
+      if (owner_->HasBackColor()) {
+        Color c = owner_->BackColor();
+        p.fillRect(r, QColor(c.r, c.g, c.b));
+      }
+      if (backdrop) p.drawImage(0, 0, backdrop->DrawableImage());
     }
-    if (const PicturePtr& b = owner_->Backdrop()) p.drawImage(0, 0, b->DrawableImage());
   }
   void mousePressEvent(QMouseEvent* e) override {
     if (!owner_) return;

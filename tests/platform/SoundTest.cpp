@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -145,6 +146,24 @@ TEST(SoundPlay, HookSeesPathAndClampedVolume) {
   EXPECT_EQ(recorder.Plays()[1].volume, 100);
   EXPECT_EQ(recorder.Plays()[2].volume, 0);
   EXPECT_FALSE(sound->IsPlaying());  // nothing was sent to the device
+}
+// The loudspeaker side is a module loaded at the first play without a hook; a sound must then
+// reach it, and stop and be dropped through it, whatever the audio device.
+TEST(SoundPlay, FirstPlayLoadsTheOutputModule) {
+  TempDir dir;
+  const std::string wave = Wave(Fmt() + Chunk("data", Samples(200)));
+  auto sound = Sound::Open(dir.Write("a.wav", wave).string());
+  ASSERT_TRUE(sound);
+  sound->SetVolume(30);
+  sound->Play();
+  const FolderItemPtr exe = ExecutableFile();
+  ASSERT_TRUE(exe && exe->Parent());
+  const std::string module = (exe->Parent()->Path() / "sound_effect_output.so").string();
+  void* loaded = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  EXPECT_NE(loaded, nullptr) << module;
+  if (loaded) dlclose(loaded);
+  sound->Stop();
+  EXPECT_FALSE(sound->IsPlaying());
 }
 
 // Ends the process with a message unless disarmed in time: a release that blocks would otherwise

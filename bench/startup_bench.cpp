@@ -1,0 +1,226 @@
+// Start-up benchmark: launches each program given on the command line in turns, and reports the
+// median time from launch to its first painted window and its resident memory after an idle
+// period, each also as a ratio to the last program, the baseline. The programs report their first
+// paint through RS_FIRST_PAINT_PROBE; each launch gets a fresh, empty preferences (and runtime)
+// folder. Run it on a display of its own (Xvfb).
+//
+//   startup_bench [--runs N] [--idle SECONDS] PROGRAM... BASELINE
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Sample {
+  double startMs = 0;
+  double cpuMs = 0;  // processor time of all its threads up to the first paint
+  double rssMb = 0;
+  int threads = 0;
+};
+
+long long MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// Processor time so far of the threads of a running process: less disturbed than the time on the
+// clock when other work shares the machine.
+double CpuMs(pid_t pid) {
+  double ns = 0;
+  std::error_code ignored;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  for (const auto& task : std::filesystem::directory_iterator(tasks, ignored)) {
+    std::ifstream in(task.path() / "schedstat");
+    double onCpu = 0;
+    if (in >> onCpu) ns += onCpu;
+  }
+  return ns / 1e6;
+}
+
+// VmRSS (kB) and Threads of a running process.
+void ReadStatus(pid_t pid, Sample& s) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string key;
+    fields >> key;
+    if (key == "VmRSS:") {
+      double kb = 0;
+      fields >> kb;
+      s.rssMb = kb / 1024.0;
+    } else if (key == "Threads:") {
+      fields >> s.threads;
+    }
+  }
+}
+
+void Stop(pid_t pid) {
+  kill(pid, SIGTERM);
+  for (int i = 0; i < 300; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+// One launch; false when the program exited or painted nothing within ten seconds.
+bool Launch(const std::string& program, double idleSeconds, Sample& out) {
+  char dirTemplate[] = "/tmp/rs-startup-XXXXXX";
+  if (!mkdtemp(dirTemplate)) return false;
+  const std::string configDir = dirTemplate;
+
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const bool replaced = std::strncmp(*e, "XDG_CONFIG_HOME=", 16) == 0 ||
+                          std::strncmp(*e, "XDG_RUNTIME_DIR=", 16) == 0;
+    if (!replaced) env.emplace_back(*e);
+  }
+  env.push_back("XDG_CONFIG_HOME=" + configDir);
+  env.push_back("XDG_RUNTIME_DIR=" + configDir);
+  env.push_back("RS_FIRST_PAINT_PROBE=1");
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+  std::string path = program;
+  char* argv[] = {path.data(), nullptr};
+
+  pid_t pid = 0;
+  const long long launched = MonotonicNs();
+  const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipeFds[1]);
+  bool ok = rc == 0;
+
+  long long painted = 0;
+  std::string buffer;
+  while (ok && painted == 0) {
+    pollfd p{pipeFds[0], POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) {
+      ok = false;
+      break;
+    }
+    char chunk[256];
+    const ssize_t n = read(pipeFds[0], chunk, sizeof chunk);
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    buffer.append(chunk, static_cast<size_t>(n));
+    const size_t at = buffer.find("first-paint ");
+    if (at != std::string::npos && buffer.find('\n', at) != std::string::npos) {
+      painted = std::atoll(buffer.c_str() + at + 12);
+      out.cpuMs = CpuMs(pid);
+    }
+  }
+  if (ok) {
+    out.startMs = static_cast<double>(painted - launched) / 1e6;
+    std::this_thread::sleep_for(std::chrono::duration<double>(idleSeconds));
+    ReadStatus(pid, out);
+  }
+  if (pid > 0) Stop(pid);
+  close(pipeFds[0]);
+  std::error_code ignored;
+  std::filesystem::remove_all(configDir, ignored);
+  return ok;
+}
+
+template <class F>
+double Median(const std::vector<Sample>& samples, F field) {
+  std::vector<double> v;
+  for (const Sample& s : samples) v.push_back(field(s));
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 30;
+  double idle = 3;
+  std::vector<std::string> programs;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+    } else if (arg == "--idle" && i + 1 < argc) {
+      idle = std::max(0.0, std::atof(argv[++i]));
+    } else {
+      programs.push_back(arg);
+    }
+  }
+  if (programs.size() < 2) {
+    std::fprintf(stderr, "usage: %s [--runs N] [--idle SECONDS] PROGRAM... BASELINE\n", argv[0]);
+    return 2;
+  }
+  const size_t count = programs.size();
+
+  std::vector<std::vector<Sample>> samples(count);
+  Sample warmUp;
+  for (const std::string& p : programs) {
+    if (!Launch(p, 0, warmUp)) {
+      std::fprintf(stderr, "%s did not report its first paint\n", p.c_str());
+      return 1;
+    }
+  }
+  // Rotating which goes first, so that none always follows another.
+  for (int round = 0; round < runs; ++round) {
+    for (size_t k = 0; k < count; ++k) {
+      const size_t which = (static_cast<size_t>(round) + k) % count;
+      Sample s;
+      if (!Launch(programs[which], idle, s)) {
+        std::fprintf(stderr, "%s did not report its first paint\n", programs[which].c_str());
+        return 1;
+      }
+      samples[which].push_back(s);
+    }
+  }
+
+  const auto start = [](const Sample& s) { return s.startMs; };
+  const auto cpu = [](const Sample& s) { return s.cpuMs; };
+  const auto rss = [](const Sample& s) { return s.rssMb; };
+  const auto threads = [](const Sample& s) { return static_cast<double>(s.threads); };
+  std::printf("Start-up, median of %d launches each: time from launch to the first painted window\n"
+              "(on the clock, and processor time), resident memory after %.1f s idle, threads\n",
+              runs, idle);
+  const std::vector<Sample>& base = samples[count - 1];
+  for (size_t i = 0; i < count; ++i) {
+    std::printf("  %s\n"
+                "    first paint %6.1f ms (processor %6.1f ms)   RSS %6.2f MB   threads %.0f\n",
+                programs[i].c_str(), Median(samples[i], start), Median(samples[i], cpu),
+                Median(samples[i], rss), Median(samples[i], threads));
+    if (i + 1 < count) {
+      std::printf("    ratio to the baseline: time %.3f (processor %.3f), memory %.3f\n",
+                  Median(samples[i], start) / Median(base, start),
+                  Median(samples[i], cpu) / Median(base, cpu),
+                  Median(samples[i], rss) / Median(base, rss));
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+// For the start-up benchmark: when the environment variable RS_FIRST_PAINT_PROBE is set, the
+// first call (the first paint of a window's content) arranges for one line
+// "first-paint <CLOCK_MONOTONIC nanoseconds>" on standard output once that paint has reached the
+// screen. Unset, it does nothing.
+void NoteFirstPaint();
