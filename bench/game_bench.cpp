@@ -173,7 +173,9 @@ void BM_WholeGame(benchmark::State& state) {
   SetBeepHook({});
   SetRandomSource(nullptr);
 }
-BENCHMARK(BM_WholeGame)->ArgNames({"first", "second"})->ArgsProduct({{1, 2, 3}, {1, 2, 3}})
+BENCHMARK(BM_WholeGame)
+    ->ArgNames({"first", "second"})
+    ->ArgsProduct({{1, 2, 3}, {1, 2, 3}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

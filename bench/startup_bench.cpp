@@ -206,15 +206,17 @@ int main(int argc, char** argv) {
   const auto cpu = [](const Sample& s) { return s.cpuMs; };
   const auto rss = [](const Sample& s) { return s.rssMb; };
   const auto threads = [](const Sample& s) { return static_cast<double>(s.threads); };
-  std::printf("Start-up, median of %d launches each: time from launch to the first painted window\n"
-              "(on the clock, and processor time), resident memory after %.1f s idle, threads\n",
-              runs, idle);
+  std::printf(
+      "Start-up, median of %d launches each: time from launch to the first painted window\n"
+      "(on the clock, and processor time), resident memory after %.1f s idle, threads\n",
+      runs, idle);
   const std::vector<Sample>& base = samples[count - 1];
   for (size_t i = 0; i < count; ++i) {
-    std::printf("  %s\n"
-                "    first paint %6.1f ms (processor %6.1f ms)   RSS %6.2f MB   threads %.0f\n",
-                programs[i].c_str(), Median(samples[i], start), Median(samples[i], cpu),
-                Median(samples[i], rss), Median(samples[i], threads));
+    std::printf(
+        "  %s\n"
+        "    first paint %6.1f ms (processor %6.1f ms)   RSS %6.2f MB   threads %.0f\n",
+        programs[i].c_str(), Median(samples[i], start), Median(samples[i], cpu),
+        Median(samples[i], rss), Median(samples[i], threads));
     if (i + 1 < count) {
       std::printf("    ratio to the baseline: time %.3f (processor %.3f), memory %.3f\n",
                   Median(samples[i], start) / Median(base, start),

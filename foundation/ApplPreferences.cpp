@@ -132,7 +132,9 @@ void ApplPreferences::SetPartInteger(int value, int pos, int len) {
   SetPartData(RightB(Format(value, "0000000000"), len), pos);
 }
 
-int ApplPreferences::GetPartInteger(int pos, int len) { return ToInt32(Val(GetPartData(pos, len))); }
+int ApplPreferences::GetPartInteger(int pos, int len) {
+  return ToInt32(Val(GetPartData(pos, len)));
+}
 
 void ApplPreferences::SetPartBoolean(bool value, int pos) { SetPartData(value ? "1" : "0", pos); }
 

@@ -22,18 +22,56 @@ struct CursorCache {
 };
 
 enum PictureId {
-  kIconPict, kQuillbytePict, kTargetSystemPict, kBackPict, kFieldPict, kCellPict, kPointBarPict,
-  kPointDispPict, kDicePict, kDiceBackPict, kPlayerDispPict, kPlayerPict, kStartButtonPictN,
-  kStartButtonPictR, kStartButtonPictD, kQuitButtonPictN, kQuitButtonPictR, kQuitButtonPictD,
-  kWinner0Pict, kWinner1Pict, kPictureCount
+  kIconPict,
+  kQuillbytePict,
+  kTargetSystemPict,
+  kBackPict,
+  kFieldPict,
+  kCellPict,
+  kPointBarPict,
+  kPointDispPict,
+  kDicePict,
+  kDiceBackPict,
+  kPlayerDispPict,
+  kPlayerPict,
+  kStartButtonPictN,
+  kStartButtonPictR,
+  kStartButtonPictD,
+  kQuitButtonPictN,
+  kQuitButtonPictR,
+  kQuitButtonPictD,
+  kWinner0Pict,
+  kWinner1Pict,
+  kPictureCount
 };
 
-enum SoundId { kSoundVolSnd, kSilenceSnd, kMoveSnd, kKickSnd, kStepSnd, kEndSnd, kStartSnd, kSoundCount };
+enum SoundId {
+  kSoundVolSnd,
+  kSilenceSnd,
+  kMoveSnd,
+  kKickSnd,
+  kStepSnd,
+  kEndSnd,
+  kStartSnd,
+  kSoundCount
+};
 
 enum CursorId {
-  kMove0cursor, kMove1cursor, kMove2cursor, kMove3cursor, kMove4cursor, kMove5cursor, kMove6cursor,
-  kButtonCursor, kMove1Scursor, kMove2Scursor, kMove3Scursor, kMove4Scursor, kMove5Scursor,
-  kMove6Scursor, kCursorCount
+  kMove0cursor,
+  kMove1cursor,
+  kMove2cursor,
+  kMove3cursor,
+  kMove4cursor,
+  kMove5cursor,
+  kMove6cursor,
+  kButtonCursor,
+  kMove1Scursor,
+  kMove2Scursor,
+  kMove3Scursor,
+  kMove4Scursor,
+  kMove5Scursor,
+  kMove6Scursor,
+  kCursorCount
 };
 
 // Only the sprites drawn over a background leave their white pixels undrawn.

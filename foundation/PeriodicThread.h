@@ -7,7 +7,8 @@
 class PeriodicTimer;
 
 // The poller of a PeriodicTimer in thread mode: a loop that triggers its timer's timing test 15 ms
-// after it starts and then at most once per millisecond, yielding once per pass, until told to stop.
+// after it starts and then at most once per millisecond, yielding once per pass, until told to
+// stop.
 class PeriodicThread : public Thread, public std::enable_shared_from_this<PeriodicThread> {
  public:
   PeriodicThread() = default;

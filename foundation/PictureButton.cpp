@@ -106,7 +106,8 @@ void PictureButton::CursorUpdate() {
   if (wanted && MaskPicture) {
     const int x = MouseX() - Left();
     const int y = MouseY() - Top();
-    wanted = x >= 0 && x < Width() && y >= 0 && y < Height() && MaskPicture->Pixel(x, y) == Color(0, 0, 0);
+    wanted = x >= 0 && x < Width() && y >= 0 && y < Height() &&
+             MaskPicture->Pixel(x, y) == Color(0, 0, 0);
   }
   if (wanted && !CursorOn) {
     SetMouseCursor(ButtonCursor);

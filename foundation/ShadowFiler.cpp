@@ -26,7 +26,8 @@ void FillRecord(MemoryBlock& record, const FolderItem& item) {
   std::int16_t volume = 0;
   std::int32_t directory = 0;
   struct stat st {};
-  if (const FolderItemPtr parent = item.Parent(); parent && ::stat(parent->Path().c_str(), &st) == 0) {
+  if (const FolderItemPtr parent = item.Parent();
+      parent && ::stat(parent->Path().c_str(), &st) == 0) {
     volume = static_cast<std::int16_t>(st.st_dev & 0xFFFF);
     directory = static_cast<std::int32_t>(st.st_ino & 0xFFFFFFFF);
   }

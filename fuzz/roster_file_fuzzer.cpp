@@ -38,7 +38,8 @@ void Build(const GamePlayerEntryFile& file, Players& humans, Records& records) {
     Check(r.Win0 >= 0 && r.Win1 >= 0 && r.Draw >= 0);
     std::shared_ptr<GamePlayerEntryRecord> found;
     for (const auto& existing : records)
-      if (existing->RefID0() == r.ID0 && existing->RefID1() == r.ID1 && existing->RefType() == r.Type)
+      if (existing->RefID0() == r.ID0 && existing->RefID1() == r.ID1 &&
+          existing->RefType() == r.Type)
         found = existing;
     if (found) {
       found->MergeRecord(r.Win0, r.Win1, r.Draw);

@@ -92,33 +92,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   player.RestoreData(SettingsString::SoundLevel(prefs));
   while (in.remaining_bytes() > 0) {
     switch (in.ConsumeIntegralInRange(0, 7)) {
-      case 0:
-        SettingsString::SetQuickKick(prefs, in.ConsumeBool());
-        break;
-      case 1:
-        SettingsString::SetArrangement(prefs, in.ConsumeIntegralInRange(-2, 4));
-        break;
-      case 2:
-        SettingsString::SetMacLevel(prefs, in.ConsumeIntegralInRange(-2, 4));
-        break;
+      case 0: SettingsString::SetQuickKick(prefs, in.ConsumeBool()); break;
+      case 1: SettingsString::SetArrangement(prefs, in.ConsumeIntegralInRange(-2, 4)); break;
+      case 2: SettingsString::SetMacLevel(prefs, in.ConsumeIntegralInRange(-2, 4)); break;
       case 3:
         player.SetVolume(in.ConsumeIntegralInRange(-2, 11));
         SettingsString::SetSoundLevel(prefs, player.SaveData());
         break;
-      case 4:
-        SettingsString::SetSoundLevel(prefs, in.ConsumeRandomLengthString(3));
-        break;
-      case 5:
-        SettingsString::SetRecordWindowOpen(prefs, in.ConsumeBool());
-        break;
+      case 4: SettingsString::SetSoundLevel(prefs, in.ConsumeRandomLengthString(3)); break;
+      case 5: SettingsString::SetRecordWindowOpen(prefs, in.ConsumeBool()); break;
       case 6: {
         const int left = in.ConsumeIntegral<int>();
         SettingsString::SetRecordOffsets(prefs, left, in.ConsumeIntegral<int>());
         break;
       }
-      default:
-        SettingsString::ResetRecordOffsets(prefs);
-        break;
+      default: SettingsString::ResetRecordOffsets(prefs); break;
     }
     Check(prefs.GetData().size() == length);
     ReadAll(prefs);

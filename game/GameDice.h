@@ -27,7 +27,7 @@ class GameDice : public Canvas {
   virtual void RefreshPicture();
 
   PicturePtr BackPicture;
-  int ItsValue = 0;       // face shown, 1..6; 0 none
-  int DicePosition = 0;   // the face's left edge is at DicePosition - 10
+  int ItsValue = 0;      // face shown, 1..6; 0 none
+  int DicePosition = 0;  // the face's left edge is at DicePosition - 10
   GameField* ItsGameField = nullptr;
 };

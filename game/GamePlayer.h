@@ -5,8 +5,8 @@ class GameField;
 
 // Decides the actions of one side. The board asks the player of the side to move for each action
 // with Action; the player answers with exactly one GameField::GameOperate, at once or after relayed
-// input (MouseClick, MenuReturn) or a pause (TimerReturn). GameOperate carries the game on before it
-// returns, so every answer is the last thing its handler does.
+// input (MouseClick, MenuReturn) or a pause (TimerReturn). GameOperate carries the game on before
+// it returns, so every answer is the last thing its handler does.
 //
 // Built in two phases: the object is constructed, then Constructor binds the board and runs the
 // Create hook of the subclass. Use the Make factory of a concrete class (MadePlayer).

@@ -114,8 +114,8 @@ void MacPlayer3::NextTo(const Position& p) {
   if (v == 1) {
     field.GameOperate(-1);
   } else if (v == 3) {
-    const bool stepOn = side <= room - 2 && SelfRemain >= 3 &&
-                        ThinkingTable[TableRow(SelfRemain - 3)][side] == 1;
+    const bool stepOn =
+        side <= room - 2 && SelfRemain >= 3 && ThinkingTable[TableRow(SelfRemain - 3)][side] == 1;
     field.GameOperate(stepOn ? d : -1);
   } else {
     field.GameOperate(d);

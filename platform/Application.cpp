@@ -66,7 +66,8 @@ int Application::Run(const std::function<void()>& makeDefaultView) {
   context_ = std::make_unique<QObject>();
   if (qapp) {
     // However the loop ends, the windows close and Close is raised before Run returns.
-    QObject::connect(qapp, &QCoreApplication::aboutToQuit, context_.get(), [this] { QuitNow(true); });
+    QObject::connect(qapp, &QCoreApplication::aboutToQuit, context_.get(),
+                     [this] { QuitNow(true); });
 #ifndef QT_NO_SESSIONMANAGER
     if (auto* gui = qobject_cast<QGuiApplication*>(qapp)) {
       QObject::connect(gui, &QGuiApplication::commitDataRequest, context_.get(),
@@ -148,4 +149,6 @@ void Application::AddMenuHandler(const std::string& name, std::function<bool(int
   menuHandlers_.Bind(name, std::move(handler));
 }
 
-bool Application::MenuHandler(const std::string& name, int index) { return menuHandlers_.Call(name, index); }
+bool Application::MenuHandler(const std::string& name, int index) {
+  return menuHandlers_.Call(name, index);
+}

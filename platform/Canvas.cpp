@@ -60,7 +60,8 @@ struct Canvas::Impl {
   std::unique_ptr<::Graphics> graphics;
   QPointer<CanvasWidget> widget;  // null once the window's widget tree has deleted it
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-  bool needsRefresh = true;  // nothing has been painted since the surface was made or its backdrop set
+  bool needsRefresh =
+      true;  // nothing has been painted since the surface was made or its backdrop set
   bool refreshing = false;
   bool pressed = false;
   bool tracking = false;  // the press's MouseDown asked for drag and up

@@ -11,7 +11,8 @@ CheckBox::CheckBox() {
 
 void CheckBox::SetCaption(const std::string& caption) {
   caption_ = caption;
-  if (auto* b = static_cast<QCheckBox*>(Widget())) b->setText(QString::fromStdString(Literal(caption)));
+  if (auto* b = static_cast<QCheckBox*>(Widget()))
+    b->setText(QString::fromStdString(Literal(caption)));
 }
 
 bool CheckBox::Value() const {

@@ -7,7 +7,8 @@ ClockSource* g_clock = nullptr;
 
 double SteadyMicroseconds() {
   static const auto start = std::chrono::steady_clock::now();
-  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+  return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+      .count();
 }
 }  // namespace
 

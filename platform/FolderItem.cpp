@@ -61,7 +61,8 @@ bool WriteAttr(const fs::path& path, const char* name, const std::string& value)
 }
 
 int RenameAt2(const fs::path& from, const fs::path& to, unsigned flags) {
-  return static_cast<int>(::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags));
+  return static_cast<int>(
+      ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), flags));
 }
 }  // namespace
 
@@ -108,7 +109,9 @@ FolderItemPtr FolderItem::Resolved() const {
 std::optional<std::string> FolderItem::MacType() const { return ReadAttr(path_, kTypeAttr); }
 std::optional<std::string> FolderItem::MacCreator() const { return ReadAttr(path_, kCreatorAttr); }
 bool FolderItem::SetMacType(const std::string& code) { return WriteAttr(path_, kTypeAttr, code); }
-bool FolderItem::SetMacCreator(const std::string& code) { return WriteAttr(path_, kCreatorAttr, code); }
+bool FolderItem::SetMacCreator(const std::string& code) {
+  return WriteAttr(path_, kCreatorAttr, code);
+}
 
 bool FolderItem::Delete() {
   std::error_code ec;

@@ -28,7 +28,7 @@ class FolderItem {
   // The item the path finally names, symbolic links followed; this item's path when it is no link.
   FolderItemPtr Resolved() const;
 
-  std::optional<std::string> MacType() const;     // "" when the file has none
+  std::optional<std::string> MacType() const;  // "" when the file has none
   std::optional<std::string> MacCreator() const;
   bool SetMacType(const std::string& code);
   bool SetMacCreator(const std::string& code);

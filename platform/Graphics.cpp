@@ -111,7 +111,8 @@ void Graphics::DrawString(const std::string& text, int x, int y) {
 double Graphics::StringWidth(const std::string& text) {
   if (text.empty()) return 0;
   QString s = QString::fromStdString(text);
-  if (target_ && !target_->isNull()) return QFontMetricsF(FontFor(*this), target_).horizontalAdvance(s);
+  if (target_ && !target_->isNull())
+    return QFontMetricsF(FontFor(*this), target_).horizontalAdvance(s);
   return QFontMetricsF(FontFor(*this)).horizontalAdvance(s);
 }
 

@@ -20,8 +20,8 @@ class Graphics {
   Color ForeColor;
   int TextSize = 12;
   bool Bold = false;
-  std::string TextFont;        // empty: the default font (a Japanese Gothic face)
-  bool UseOldRenderer = false; // the older renderer: no anti-aliasing
+  std::string TextFont;         // empty: the default font (a Japanese Gothic face)
+  bool UseOldRenderer = false;  // the older renderer: no anti-aliasing
 
   // The whole picture at (x, y), unscaled.
   void DrawPicture(const PicturePtr& p, int x, int y);

@@ -19,5 +19,7 @@ bool OptionKey() {
 bool ControlKey() { return Held(Qt::ControlModifier); }
 bool ShiftKey() { return Held(Qt::ShiftModifier); }
 bool CommandKey() { return Held(Qt::ControlModifier); }
-void SetOverrideForTesting(int optionKey) { g_optionOverride = optionKey < 0 ? -1 : (optionKey != 0 ? 1 : 0); }
+void SetOverrideForTesting(int optionKey) {
+  g_optionOverride = optionKey < 0 ? -1 : (optionKey != 0 ? 1 : 0);
+}
 }  // namespace Keyboard

@@ -30,7 +30,8 @@ class ListboxDelegate : public QStyledItemDelegate {
     opt->displayAlignment = h | Qt::AlignVCenter;
   }
 
-  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+  void paint(QPainter* p, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
     int offset = owner_->ColumnAlignmentOffset(index.column());
     if (offset == 0) {
       QStyledItemDelegate::paint(p, option, index);
@@ -117,7 +118,8 @@ void Listbox::ApplyWidths() {
   parts.push_back(cur);
   QHeaderView* h = t->header();
   for (int i = 0; i < columns_; ++i) {
-    std::string p = i < static_cast<int>(parts.size()) ? parts[static_cast<size_t>(i)] : std::string();
+    std::string p =
+        i < static_cast<int>(parts.size()) ? parts[static_cast<size_t>(i)] : std::string();
     bool number = !p.empty();
     for (char c : p) number = number && std::isdigit(static_cast<unsigned char>(c));
     if (number) {

@@ -26,7 +26,9 @@ static void Fill(QMenuBar* bar, MenuItem& root) {
 void MenuBar::AttachTo(QMenuBar* bar) {
   if (!bar) return;
   auto& v = bars_->bars;
-  v.erase(std::remove_if(v.begin(), v.end(), [](const QPointer<QMenuBar>& p) { return p.isNull(); }), v.end());
+  v.erase(
+      std::remove_if(v.begin(), v.end(), [](const QPointer<QMenuBar>& p) { return p.isNull(); }),
+      v.end());
   if (std::find(v.begin(), v.end(), bar) == v.end()) v.emplace_back(bar);
   Fill(bar, *this);
 }

@@ -288,7 +288,8 @@ int MenuShortcutKey(const std::string& shortcut) {
   if (rest.size() == 1 && std::isalnum(static_cast<unsigned char>(rest[0]))) {
     key = std::toupper(static_cast<unsigned char>(rest[0]));  // Qt's keys of letters and digits
   } else {
-    QKeySequence seq = QKeySequence::fromString(QString::fromStdString(rest), QKeySequence::PortableText);
+    QKeySequence seq =
+        QKeySequence::fromString(QString::fromStdString(rest), QKeySequence::PortableText);
     if (seq.isEmpty()) return 0;
     key = seq[0].key();
   }
@@ -317,4 +318,6 @@ void SetPopupChooser(std::function<int(const std::vector<std::string>& rows)> ch
 }  // namespace MenusForTesting
 
 bool PopupChooserSet() { return static_cast<bool>(g_popupChooser); }
-int ChoosePopupRow(const std::vector<std::string>& rows) { return g_popupChooser ? g_popupChooser(rows) : -1; }
+int ChoosePopupRow(const std::vector<std::string>& rows) {
+  return g_popupChooser ? g_popupChooser(rows) : -1;
+}

@@ -50,9 +50,9 @@ class MenuItem : public std::enable_shared_from_this<MenuItem> {
 
   // Children, in menu order.
   int Count() const { return static_cast<int>(children_.size()); }
-  MenuItemPtr Item(int i) const;  // nullptr outside 0..Count()-1
-  void Append(MenuItemPtr item);  // an item that has a parent is moved here
-  void Remove(int i);             // does nothing outside 0..Count()-1
+  MenuItemPtr Item(int i) const;                     // nullptr outside 0..Count()-1
+  void Append(MenuItemPtr item);                     // an item that has a parent is moved here
+  void Remove(int i);                                // does nothing outside 0..Count()-1
   MenuItemPtr Child(const std::string& name) const;  // first direct child with that Name
   // The first item of the whole subtree below this one with that Name (and Index when it is not
   // -1), in menu order.

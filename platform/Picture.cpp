@@ -32,8 +32,9 @@ Picture::Picture(int width, int height, int depth) : impl_(std::make_unique<Impl
   width = std::max(0, width);
   height = std::max(0, height);
   impl_->depth = depth == 1 ? 1 : 32;
-  impl_->image = QImage(width, height,
-                        impl_->depth == 1 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  impl_->image =
+      QImage(width, height,
+             impl_->depth == 1 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
   impl_->image.fill(Qt::white);
 }
 

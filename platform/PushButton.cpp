@@ -13,5 +13,6 @@ PushButton::PushButton() {
 
 void PushButton::SetCaption(const std::string& caption) {
   caption_ = caption;
-  if (auto* b = static_cast<QPushButton*>(Widget())) b->setText(QString::fromStdString(Literal(caption)));
+  if (auto* b = static_cast<QPushButton*>(Widget()))
+    b->setText(QString::fromStdString(Literal(caption)));
 }

@@ -42,14 +42,14 @@ const EffectModule* Module() {
       function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
       return function != nullptr;
     };
-    const bool complete =
-        find(module.make, "rs_sound_effect_new") &&
-        find(module.release, "rs_sound_effect_release") &&
-        find(module.setVolume, "rs_sound_effect_set_volume") &&
-        find(module.stop, "rs_sound_effect_stop") && find(module.play, "rs_sound_effect_play") &&
-        find(module.playing, "rs_sound_effect_playing") &&
-        find(module.parked, "rs_sound_effect_parked") &&
-        find(module.loading, "rs_sound_effect_loading");
+    const bool complete = find(module.make, "rs_sound_effect_new") &&
+                          find(module.release, "rs_sound_effect_release") &&
+                          find(module.setVolume, "rs_sound_effect_set_volume") &&
+                          find(module.stop, "rs_sound_effect_stop") &&
+                          find(module.play, "rs_sound_effect_play") &&
+                          find(module.playing, "rs_sound_effect_playing") &&
+                          find(module.parked, "rs_sound_effect_parked") &&
+                          find(module.loading, "rs_sound_effect_loading");
     return complete ? &module : nullptr;
   }();
   return loaded;

@@ -74,7 +74,8 @@ std::string Mid(const std::string& s, int pos, int len) {
   std::size_t start = CharOffset(s, pos - 1);
   // pos - 1 + len may overflow for huge lengths; cap it to the number of characters.
   long long endChar = static_cast<long long>(pos - 1) + len;
-  std::size_t end = CharOffset(s, static_cast<int>(std::min<long long>(endChar, std::numeric_limits<int>::max())));
+  std::size_t end = CharOffset(
+      s, static_cast<int>(std::min<long long>(endChar, std::numeric_limits<int>::max())));
   return s.substr(start, end - start);
 }
 
@@ -100,10 +101,14 @@ double Val(const std::string& s) {
     for (i += 2; i < s.size(); ++i) {
       char c = s[i];
       int d;
-      if (c >= '0' && c <= '9') d = c - '0';
-      else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-      else break;
+      if (c >= '0' && c <= '9')
+        d = c - '0';
+      else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+      else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+      else
+        break;
       v = (v << 4) | static_cast<std::uint64_t>(d);
       any = true;
     }
@@ -164,7 +169,8 @@ std::string Format(double v, const std::string& pattern) {
   r = std::clamp(r, -kLimit, kLimit);
   long long n = static_cast<long long>(r);
   bool negative = n < 0;
-  unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  unsigned long long magnitude =
+      negative ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
   std::string digits = std::to_string(magnitude);
   if (digits.size() < places) digits.insert(0, places - digits.size(), '0');
   return negative ? "-" + digits : digits;
@@ -221,7 +227,8 @@ std::vector<std::string> SplitFields(const std::string& s, char sep) {
 int CountFields(const std::string& s, const std::string& sep) {
   if (sep.empty()) return 1;
   int n = 1;
-  for (std::size_t at = s.find(sep); at != std::string::npos; at = s.find(sep, at + sep.size())) ++n;
+  for (std::size_t at = s.find(sep); at != std::string::npos; at = s.find(sep, at + sep.size()))
+    ++n;
   return n;
 }
 

@@ -12,18 +12,18 @@ std::string LeftB(const std::string& s, int len);
 std::string RightB(const std::string& s, int len);
 int LenB(const std::string& s);
 
-int Len(const std::string& s);                           // characters
-std::string Left(const std::string& s, int n);           // first n characters
-std::string Mid(const std::string& s, int pos, int len); // characters pos..pos+len-1
+int Len(const std::string& s);                            // characters
+std::string Left(const std::string& s, int n);            // first n characters
+std::string Mid(const std::string& s, int pos, int len);  // characters pos..pos+len-1
 std::string Mid(const std::string& s, int pos);
 std::string Right(const std::string& s, int n);
 
 // The leading number of s (optional sign, digits, fraction; "&H" prefix reads hexadecimal); 0 when
 // there is none.
 double Val(const std::string& s);
-std::string Str(double v);             // shortest text of a number ("12", "-3", "0.5")
+std::string Str(double v);  // shortest text of a number ("12", "-3", "0.5")
 std::string Format(double v, const std::string& pattern);  // zero-filled patterns such as "0000"
-std::string Hex(std::int64_t v);       // upper-case hexadecimal digits, no prefix
+std::string Hex(std::int64_t v);  // upper-case hexadecimal digits, no prefix
 int StrComp(const std::string& a, const std::string& b, int mode);  // mode 0: byte for byte, -1/0/1
 bool EqualsIgnoreCase(const std::string& a, const std::string& b);  // ordinary string equality
 

@@ -47,7 +47,8 @@ void Thread::Run() {
   if (state_ != 0) return;
   state_ = 1;
   auto& scheduled = ThreadStarter::Scheduled();
-  std::erase_if(scheduled, [](const std::weak_ptr<Impl>& w) { return !ThreadStarter::StillScheduled(w); });
+  std::erase_if(scheduled,
+                [](const std::weak_ptr<Impl>& w) { return !ThreadStarter::StillScheduled(w); });
   scheduled.push_back(impl_);
   if (QCoreApplication* app = QCoreApplication::instance()) {
     std::weak_ptr<Impl> weak = impl_;

@@ -56,8 +56,7 @@ std::string KeyText(const QKeyEvent& e) {
     case Qt::Key_Alt:
     case Qt::Key_Meta:
     case Qt::Key_AltGr:
-    case Qt::Key_CapsLock:
-      return {};
+    case Qt::Key_CapsLock: return {};
     case Qt::Key_Left: return "\x1c";
     case Qt::Key_Right: return "\x1d";
     case Qt::Key_Up: return "\x1e";
@@ -89,7 +88,8 @@ MenuItemPtr EnabledItemWithShortcut(const MenuItem& root, int key) {
   for (int i = 0; i < root.Count(); ++i) {
     MenuItemPtr c = root.Item(i);
     if (!c->Enabled()) continue;  // a disabled menu keeps its items from firing too
-    if (!c->IsSeparator() && c->Count() == 0 && MenuShortcutKey(c->KeyboardShortcut()) == key) return c;
+    if (!c->IsSeparator() && c->Count() == 0 && MenuShortcutKey(c->KeyboardShortcut()) == key)
+      return c;
     if (auto found = EnabledItemWithShortcut(*c, key)) return found;
   }
   return nullptr;
@@ -137,8 +137,11 @@ class MenuKeyFilter : public QObject {
     Window* w = WindowOfTopWidget(widget->window());
     if (!w || w->IsClosed()) return false;
     int f = w->Frame();
-    if (f == Window::MovableModalFrame || f == Window::ModalDialogFrame || f == Window::PlainBoxFrame) return false;
-    int mods = static_cast<int>(ke->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier));
+    if (f == Window::MovableModalFrame || f == Window::ModalDialogFrame ||
+        f == Window::PlainBoxFrame)
+      return false;
+    int mods = static_cast<int>(ke->modifiers() &
+                                (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier));
     if (!(mods & (Qt::ControlModifier | Qt::AltModifier))) return false;
     return HandleMenuShortcut(*w, ke->key() | mods);
   }
@@ -304,8 +307,7 @@ class WindowTop : public QWidget {
         if (!key.empty() && owner_->Event_KeyDown(key)) return true;
         return QWidget::event(e);
       }
-      default:
-        return QWidget::event(e);
+      default: return QWidget::event(e);
     }
   }
 };
@@ -414,19 +416,13 @@ void Window::ApplyFlags() {
     return g;
   };
   switch (frame_) {
-    case MovableModalFrame:
-      f = buttons(Qt::Dialog);
-      break;
+    case MovableModalFrame: f = buttons(Qt::Dialog); break;
     case ModalDialogFrame:
     case PlainBoxFrame:
       f = Qt::Dialog | Qt::CustomizeWindowHint;  // a box without a title bar
       break;
-    case FloatingFrame:
-      f = buttons(Qt::Tool) | Qt::WindowDoesNotAcceptFocus;
-      break;
-    default:
-      f = buttons(Qt::Window);
-      break;
+    case FloatingFrame: f = buttons(Qt::Tool) | Qt::WindowDoesNotAcceptFocus; break;
+    default: f = buttons(Qt::Window); break;
   }
   top->setAttribute(Qt::WA_ShowWithoutActivating, frame_ == FloatingFrame);
   bool wasVisible = top->isVisible();
@@ -719,7 +715,9 @@ void Window::AddMenuHandler(const std::string& name, std::function<bool(int)> ha
   menuHandlers_.Bind(name, std::move(handler));
 }
 
-bool Window::MenuHandler(const std::string& name, int index) { return menuHandlers_.Call(name, index); }
+bool Window::MenuHandler(const std::string& name, int index) {
+  return menuHandlers_.Call(name, index);
+}
 
 int WindowCount() { return static_cast<int>(g_windows.size()); }
 

@@ -111,14 +111,16 @@ class Window : public std::enable_shared_from_this<Window> {
   std::function<void()> Moved;  // a move the user made while the window was visible
   std::function<void()> EnableMenuItems;
   std::function<bool(const std::string&)> KeyDown;  // a key no control took; true: handled
-  std::function<bool(int, int)> MouseDown;         // a press on the content area
+  std::function<bool(int, int)> MouseDown;          // a press on the content area
   virtual void Event_Open() {
     if (Open) Open();
   }
   virtual void Event_Close() {
     if (CloseEvent) CloseEvent();
   }
-  virtual bool Event_CancelClose(bool appQuitting) { return CancelClose ? CancelClose(appQuitting) : false; }
+  virtual bool Event_CancelClose(bool appQuitting) {
+    return CancelClose ? CancelClose(appQuitting) : false;
+  }
   virtual void Event_Activate() {
     if (Activate) Activate();
   }
@@ -179,8 +181,8 @@ class Window : public std::enable_shared_from_this<Window> {
 // the same list).
 int WindowCount();
 Window* WindowAt(int i);
-// The front-most visible window that is neither floating nor minimised: the one whose menu handlers and
-// EnableMenuItems event the menus use; nullptr when there is none.
+// The front-most visible window that is neither floating nor minimised: the one whose menu handlers
+// and EnableMenuItems event the menus use; nullptr when there is none.
 Window* FrontWindow();
 
 // The open window of class W (the implicit instance of W), nullptr when there is none.

@@ -104,8 +104,8 @@ std::string GamePlayerEntryFile::Write(
     const auto& list = id < 0 ? macs : humans;
     return std::any_of(list.begin(), list.end(), [id](const auto& p) { return p->RefID() == id; });
   };
-  std::string text = std::string("0\t") + (entryEnable ? "1" : "0") + "\t" +
-                     std::to_string(lastID) + "\r";
+  std::string text =
+      std::string("0\t") + (entryEnable ? "1" : "0") + "\t" + std::to_string(lastID) + "\r";
   for (const auto& p : humans)
     text += "1\t" + std::to_string(p->RefID()) + "\t" + CleanName(p->RefName()) + "\t" +
             std::to_string(p->RefSaveLevel()) + "\r";

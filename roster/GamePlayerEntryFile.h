@@ -14,9 +14,9 @@ class GamePlayerEntryRecord;
 //
 // Reading knows nothing of windows or files so that it can be exercised on its own. It brings what
 // a damaged or hand-edited file holds into the range the roster can use: levels outside 1..3 read
-// as 欠, game types outside 0..MaxGameType are clamped, counters are clamped to 0..MaxCount, and the
-// last ID is never negative and never below a loaded player's ID, so a new player's ID cannot be 0,
-// a computer player's or that of a player already in the roster.
+// as 欠, game types outside 0..MaxGameType are clamped, counters are clamped to 0..MaxCount, and
+// the last ID is never negative and never below a loaded player's ID, so a new player's ID cannot
+// be 0, a computer player's or that of a player already in the roster.
 class GamePlayerEntryFile {
  public:
   struct PlayerLine {
@@ -58,7 +58,7 @@ class GamePlayerEntryFile {
   bool EntryEnable = false;  // some header line said "1"
   int LastID = 0;            // from the last header line, raised to the largest player ID
   bool HasMainName = false;
-  std::string MainName;      // from the last player line with ID 0
+  std::string MainName;             // from the last player line with ID 0
   std::vector<PlayerLine> Players;  // ID > 0, in file order, duplicates kept
   std::vector<RecordLine> Records;  // in file order, repeated pairings not yet merged
 };

@@ -83,7 +83,8 @@ void GamePlayerEntryWindow::_CreateControls0() {
   };
 
   GreyFrame(*Build<Rectangle>(*this, "Rectangle2", 210, 120, 280, 41));
-  button("DelRecordButton", "削除", 360, 130, 55, 20, &GamePlayerEntryWindow::DelRecordButton_Action)
+  button("DelRecordButton", "削除", 360, 130, 55, 20,
+         &GamePlayerEntryWindow::DelRecordButton_Action)
       ->SetEnabled(false);
   button("DelAllRecordButton", "全削除", 428, 130, 55, 20,
          &GamePlayerEntryWindow::DelAllRecordButton_Action)
@@ -199,11 +200,15 @@ PopupMenu& GamePlayerEntryWindow::EntryLevelPopup() {
 TextField& GamePlayerEntryWindow::EntryNameField() {
   return *FindControlAs<TextField>("EntryNameField");
 }
-PushButton& GamePlayerEntryWindow::CloseButton() { return *FindControlAs<PushButton>("CloseButton"); }
+PushButton& GamePlayerEntryWindow::CloseButton() {
+  return *FindControlAs<PushButton>("CloseButton");
+}
 CheckBox& GamePlayerEntryWindow::EntryEnableCheck() {
   return *FindControlAs<CheckBox>("EntryEnableCheck");
 }
-Listbox& GamePlayerEntryWindow::PlayerEntryBox() { return *FindControlAs<Listbox>("PlayerEntryBox"); }
+Listbox& GamePlayerEntryWindow::PlayerEntryBox() {
+  return *FindControlAs<Listbox>("PlayerEntryBox");
+}
 CheckBox& GamePlayerEntryWindow::AllowDeleteCheck() {
   return *FindControlAs<CheckBox>("AllowDeleteCheck");
 }
@@ -623,7 +628,8 @@ void GamePlayerEntryWindow::GameEnd(int result) {
   const int id1 = ItsPlayerSet[CurrentPlayerIndex[1]]->RefID();
   int k = SarchRecord(id0, id1, CurrentGameType);
   if (k < 0) {
-    ItsGameRecordArrey.push_back(std::make_shared<GamePlayerEntryRecord>(id0, id1, CurrentGameType));
+    ItsGameRecordArrey.push_back(
+        std::make_shared<GamePlayerEntryRecord>(id0, id1, CurrentGameType));
     k = Last(ItsGameRecordArrey.size());
   }
   ItsGameRecordArrey[k]->ResistRecord(result);

@@ -22,7 +22,8 @@ void AboutWindow::CreateControls() { _CreateControls0(); }
 
 namespace {
 
-void AddLabel(Window& w, const std::string& name, int left, int top, int width, const std::string& text) {
+void AddLabel(Window& w, const std::string& name, int left, int top, int width,
+              const std::string& text) {
   auto label = std::make_shared<Label>();
   w.AddControl(label, name);
   label->SetTextSize(12);

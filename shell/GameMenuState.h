@@ -6,13 +6,13 @@
 struct GameMenuFacts {
   bool gameOnBoard = false;
   bool rosterBusy = false;
-  bool mirrorPlayers = false;   // both sides have the same roster entry
+  bool mirrorPlayers = false;  // both sides have the same roster entry
   bool recordWindowOpen = false;
   bool optionKey = false;
   bool quickKick = false;
   bool hasSoundPlayer = true;
-  int volume = 0;               // the sound player's level, 0..9
-  int arrangementItem = -1;     // from the settings string; -1 none
+  int volume = 0;            // the sound player's level, 0..9
+  int arrangementItem = -1;  // from the settings string; -1 none
   int levelItem = -1;
   std::string name0 = "?";
   std::string name1 = "?";

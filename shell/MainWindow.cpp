@@ -115,7 +115,8 @@ void MainWindow::_CreateControls0() {
   AddControl(field, "TheGameField");
   field->SetBounds(40, 40, 253, 253);
   // None of the window's visible controls takes part in the keyboard order.
-  for (const char* name : {"TheGamePoint", "TheDice", "QuitButton", "StartButton", "TheGameField"}) {
+  for (const char* name :
+       {"TheGamePoint", "TheDice", "QuitButton", "StartButton", "TheGameField"}) {
     FindControl(name)->SetTabStop(false);
   }
   for (int index : {0, 1}) FindControl("ThePlayerHolder", index)->SetTabStop(false);
@@ -384,7 +385,8 @@ void MainWindow::AddMenuHandlers() {
   AddMenuHandler("GameMenuMacLevel",
                  Indexed([this](int i) { return _GameMenuMacLevel_Action(i); }));
   AddMenuHandler("GameMenuPlayerRecord", Plain([this] { return _GameMenuPlayerRecord_Action(); }));
-  AddMenuHandler("GameMenuSoundVol", Indexed([this](int i) { return _GameMenuSoundVol_Action(i); }));
+  AddMenuHandler("GameMenuSoundVol",
+                 Indexed([this](int i) { return _GameMenuSoundVol_Action(i); }));
   AddMenuHandler("GameMenuPlayerEntry", Plain([this] { return _GameMenuPlayerEntry_Action(); }));
 }
 
@@ -583,7 +585,8 @@ void MainWindow::PlayerRecordWindowOpen(bool reset) {
     // It floats above this window, also when it reopens before this window is first shown.
     w->SetOwner(shared_from_this());
     // Weak: the record window may outlive this window by a moment while the program quits.
-    std::weak_ptr<class MainWindow> self = std::static_pointer_cast<class MainWindow>(shared_from_this());
+    std::weak_ptr<class MainWindow> self =
+        std::static_pointer_cast<class MainWindow>(shared_from_this());
     w->Moved = [self] {
       if (auto main = self.lock()) main->PlayerRecordWindowSave();
     };

@@ -21,7 +21,7 @@ MenuItemPtr Fill(MenuItemPtr item, const std::string& name, bool autoEnable, int
 }
 
 MenuItemPtr NewItem(const std::string& name, bool autoEnable, const std::string& text,
-                 const std::string& shortcut = {}) {
+                    const std::string& shortcut = {}) {
   return Fill(std::make_shared<MenuItem>(), name, autoEnable, -1, text, shortcut);
 }
 
@@ -102,8 +102,8 @@ void Menu::Untitled3() {
 void Menu::Untitled4() {
   Append(NewItem("UntitledMenu0", true, "help"));
   MenuItemPtr help = Child("UntitledMenu0");
-  help->Append(Fill(std::make_shared<AppleMenuItem>(), "AppleAbout", true, -1,
-                    "RuvakiSendoruについて..."));
+  help->Append(
+      Fill(std::make_shared<AppleMenuItem>(), "AppleAbout", true, -1, "RuvakiSendoruについて..."));
   help->Append(NewItem("HelpApp", true, "RuvakiSendoruの説明..."));
 }
 

@@ -30,17 +30,10 @@ int ArrangementItem(ApplPreferences& prefs) {
 void SetArrangement(ApplPreferences& prefs, int item) {
   std::string level = prefs.GetPartData(kMacLevelPos, 1);
   switch (item) {
-    case 0:
-      prefs.SetPartData("0" + level, kFirstPlayerPos);
-      break;
-    case 1:
-      prefs.SetPartData(level + "0", kFirstPlayerPos);
-      break;
-    case 2:
-      prefs.SetPartData("00", kFirstPlayerPos);
-      break;
-    default:
-      break;
+    case 0: prefs.SetPartData("0" + level, kFirstPlayerPos); break;
+    case 1: prefs.SetPartData(level + "0", kFirstPlayerPos); break;
+    case 2: prefs.SetPartData("00", kFirstPlayerPos); break;
+    default: break;
   }
 }
 

@@ -11,7 +11,7 @@ namespace SettingsString {
 inline constexpr char kDefaults[] = "03031050305030";
 
 inline constexpr int kQuickKickPos = 1;
-inline constexpr int kFirstPlayerPos = 2;   // side 1 at kFirstPlayerPos + 1
+inline constexpr int kFirstPlayerPos = 2;  // side 1 at kFirstPlayerPos + 1
 inline constexpr int kMacLevelPos = 4;
 inline constexpr int kSoundLevelPos = 5;
 inline constexpr int kRecordOpenPos = 6;

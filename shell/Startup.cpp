@@ -19,7 +19,8 @@ std::unique_ptr<Appl> _NewAppInstance() {
 void _ApplicationAddMenuHandlers() {
   Appl* app = ThisAppl();
   if (!app) return;
-  app->AddMenuHandler("AppleAbout", std::function<bool()>([app] { return app->_AppleAbout_Action(); }));
+  app->AddMenuHandler("AppleAbout",
+                      std::function<bool()>([app] { return app->_AppleAbout_Action(); }));
   app->AddMenuHandler("HelpApp", std::function<bool()>([app] { return app->_HelpApp_Action(); }));
 }
 

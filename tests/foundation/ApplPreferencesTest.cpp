@@ -25,7 +25,9 @@ const std::string kDefaults = "03031050305030";
 // A store whose data can be set directly, for the part readers and writers.
 class Store : public ApplPreferences {
  public:
-  explicit Store(const std::string& data = "") : ApplPreferences(kSettingsName, "RvSd") { SetData(data); }
+  explicit Store(const std::string& data = "") : ApplPreferences(kSettingsName, "RvSd") {
+    SetData(data);
+  }
   using ApplPreferences::MacFileMake;
 };
 
@@ -48,15 +50,16 @@ TEST_P(PartWriteTest, LeavesTheExpectedData) {
 INSTANTIATE_TEST_SUITE_P(
     Writers, PartWriteTest,
     ::testing::Values(
-        PartWriteCase{"last byte replaced", kDefaults, [](ApplPreferences& s) { s.SetPartData("X", 14); },
-                      "0303105030503X"},
+        PartWriteCase{"last byte replaced", kDefaults,
+                      [](ApplPreferences& s) { s.SetPartData("X", 14); }, "0303105030503X"},
         PartWriteCase{"part past the end ignored", kDefaults,
                       [](ApplPreferences& s) { s.SetPartData("XY", 14); }, kDefaults},
-        PartWriteCase{"part in the middle", kDefaults, [](ApplPreferences& s) { s.SetPartData("XY", 2); },
-                      "0XY31050305030"},
-        PartWriteCase{"empty data never grows", "", [](ApplPreferences& s) { s.SetPartData("A", 1); }, ""},
-        PartWriteCase{"position below 1 ignored", "ABC", [](ApplPreferences& s) { s.SetPartData("X", 0); },
-                      "ABC"},
+        PartWriteCase{"part in the middle", kDefaults,
+                      [](ApplPreferences& s) { s.SetPartData("XY", 2); }, "0XY31050305030"},
+        PartWriteCase{"empty data never grows", "",
+                      [](ApplPreferences& s) { s.SetPartData("A", 1); }, ""},
+        PartWriteCase{"position below 1 ignored", "ABC",
+                      [](ApplPreferences& s) { s.SetPartData("X", 0); }, "ABC"},
         PartWriteCase{"integer zero-filled", "AAAAAAAA",
                       [](ApplPreferences& s) { s.SetPartInteger(5, 3, 3); }, "AA005AAA"},
         PartWriteCase{"integer cut to its last digits", "AAAAAAAA",
@@ -65,14 +68,16 @@ INSTANTIATE_TEST_SUITE_P(
                       [](ApplPreferences& s) { s.SetPartInteger(123, 7, 3); }, "AAAAAAAA"},
         PartWriteCase{"integer wider than ten digits", "ABCDEFGHIJKL",
                       [](ApplPreferences& s) { s.SetPartInteger(42, 1, 12); }, "0000000042KL"},
-        PartWriteCase{"boolean false", "111", [](ApplPreferences& s) { s.SetPartBoolean(false, 2); }, "101"},
-        PartWriteCase{"boolean true", "000", [](ApplPreferences& s) { s.SetPartBoolean(true, 3); }, "001"},
+        PartWriteCase{"boolean false", "111",
+                      [](ApplPreferences& s) { s.SetPartBoolean(false, 2); }, "101"},
+        PartWriteCase{"boolean true", "000", [](ApplPreferences& s) { s.SetPartBoolean(true, 3); },
+                      "001"},
         PartWriteCase{"colour as six hex digits", "#......",
                       [](ApplPreferences& s) { s.SetPartColor(RGB(255, 0, 16), 2); }, "#FF0010"},
         PartWriteCase{"tail replaced and grown", "ABCDE",
                       [](ApplPreferences& s) { s.SetTailData("XYZW", 3); }, "ABXYZW"},
-        PartWriteCase{"tail replaced and shrunk", "ABCDE", [](ApplPreferences& s) { s.SetTailData("", 2); },
-                      "A"},
+        PartWriteCase{"tail replaced and shrunk", "ABCDE",
+                      [](ApplPreferences& s) { s.SetTailData("", 2); }, "A"},
         PartWriteCase{"tail right after the end appends", "ABCDE",
                       [](ApplPreferences& s) { s.SetTailData("Q", 6); }, "ABCDEQ"},
         PartWriteCase{"tail further out ignored", "ABCDE",
@@ -180,7 +185,8 @@ class PrefsFile : public ::testing::Test {
     std::vector<std::string> names;
     const fs::path temp = config_ / ".RuvakiSendoru-temp";
     if (fs::exists(temp))
-      for (const auto& entry : fs::directory_iterator(temp)) names.push_back(entry.path().filename());
+      for (const auto& entry : fs::directory_iterator(temp))
+        names.push_back(entry.path().filename());
     return names;
   }
 
@@ -208,8 +214,13 @@ TEST_F(PrefsFile, FirstRunCreatesTheSettingsFile) {
 
 TEST_F(PrefsFile, ContentWithoutTheHeaderReadsEmpty) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"00", ""},   {"0", ""},    {"", ""},          {"01abc", ""},
-      {"x0abc", ""}, {"00abc", "abc"}, {std::string("00\r\n\0\xff", 6), std::string("\r\n\0\xff", 4)},
+      {"00", ""},
+      {"0", ""},
+      {"", ""},
+      {"01abc", ""},
+      {"x0abc", ""},
+      {"00abc", "abc"},
+      {std::string("00\r\n\0\xff", 6), std::string("\r\n\0\xff", 4)},
   };
   for (const auto& [content, expected] : cases) {
     WriteFile(kSettingsName, content, "RvSd");
@@ -312,7 +323,8 @@ TEST_F(PrefsFile, AFailedWriteLeavesTheOldFileWholeAndNoShadow) {
     FilesForTesting::SetWriteFailsAfter(failAfter);
     prefs.SetData("13031050305031");
     prefs.Save();
-    EXPECT_EQ(Content(kSettingsName), "00" + kDefaults) << "failing after " << failAfter << " bytes";
+    EXPECT_EQ(Content(kSettingsName), "00" + kDefaults)
+        << "failing after " << failAfter << " bytes";
     EXPECT_TRUE(Leftovers().empty()) << "failing after " << failAfter << " bytes";
   }
   FilesForTesting::SetWriteFailsAfter(std::nullopt);

@@ -74,15 +74,23 @@ TEST_F(AssetsTest, AMissingPictureIsTriedAgainUntilItLoadsThenKept) {
 TEST_F(AssetsTest, OnlyTheFourSpritesAreTransparent) {
   MakeResources();
   const std::vector<std::pair<std::string, std::function<PicturePtr()>>> pictures = {
-      {"CellPict", CellPict},   {"PointDispPict", PointDispPict}, {"DicePict", DicePict},
-      {"PlayerPict", PlayerPict}, {"FieldPict", FieldPict},       {"BackPict", BackPict},
-      {"IconPict", IconPict},   {"Winner0Pict", Winner0Pict},     {"StartButtonPictN", StartButtonPictN},
+      {"CellPict", CellPict},
+      {"PointDispPict", PointDispPict},
+      {"DicePict", DicePict},
+      {"PlayerPict", PlayerPict},
+      {"FieldPict", FieldPict},
+      {"BackPict", BackPict},
+      {"IconPict", IconPict},
+      {"Winner0Pict", Winner0Pict},
+      {"StartButtonPictN", StartButtonPictN},
   };
-  for (const auto& [name, accessor] : pictures) assetfiles::WritePng(Resources() / (name + ".png"), 8, 8);
+  for (const auto& [name, accessor] : pictures)
+    assetfiles::WritePng(Resources() / (name + ".png"), 8, 8);
   for (const auto& [name, accessor] : pictures) {
     const PicturePtr p = accessor();
     ASSERT_TRUE(p) << name;
-    const bool sprite = name == "CellPict" || name == "PointDispPict" || name == "DicePict" || name == "PlayerPict";
+    const bool sprite =
+        name == "CellPict" || name == "PointDispPict" || name == "DicePict" || name == "PlayerPict";
     EXPECT_EQ(p->Transparent(), sprite ? 1 : 0) << name;
   }
 }
@@ -232,15 +240,17 @@ TEST(RealAssets, EveryAssetOpensAtItsFixedSize) {
   EXPECT_GE(PointDispPict()->Height(), 8);
 
   const std::pair<const char*, std::function<SoundPtr()>> sounds[] = {
-      {"SoundVolSnd", SoundVolSnd}, {"SilenceSnd", SilenceSnd}, {"MoveSnd", MoveSnd}, {"KickSnd", KickSnd},
-      {"StepSnd", StepSnd},         {"EndSnd", EndSnd},         {"StartSnd", StartSnd},
+      {"SoundVolSnd", SoundVolSnd}, {"SilenceSnd", SilenceSnd}, {"MoveSnd", MoveSnd},
+      {"KickSnd", KickSnd},         {"StepSnd", StepSnd},       {"EndSnd", EndSnd},
+      {"StartSnd", StartSnd},
   };
   for (const auto& [name, accessor] : sounds) EXPECT_TRUE(accessor()) << name;
 
   Application app;
   const std::function<MouseCursorPtr()> cursors[] = {
-      Move0cursor,  Move1cursor,  Move2cursor,  Move3cursor,  Move4cursor,  Move5cursor,  Move6cursor,
-      ButtonCursor, Move1Scursor, Move2Scursor, Move3Scursor, Move4Scursor, Move5Scursor, Move6Scursor,
+      Move0cursor,  Move1cursor,  Move2cursor,  Move3cursor,  Move4cursor,
+      Move5cursor,  Move6cursor,  ButtonCursor, Move1Scursor, Move2Scursor,
+      Move3Scursor, Move4Scursor, Move5Scursor, Move6Scursor,
   };
   // The built-in cursors point where the generator's list says.
   std::map<int, QPoint> hotSpots;

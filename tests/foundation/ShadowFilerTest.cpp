@@ -43,12 +43,15 @@ class ShadowFilerTest : public ::testing::Test {
     FilesForTesting::SetExchangeFails(false);
   }
 
-  FolderItemPtr Target(const std::string& name) const { return std::make_shared<FolderItem>(dir_ / name); }
+  FolderItemPtr Target(const std::string& name) const {
+    return std::make_shared<FolderItem>(dir_ / name);
+  }
   fs::path TempFolder() const { return dir_ / ".RuvakiSendoru-temp"; }
   std::vector<std::string> TempNames() const {
     std::vector<std::string> names;
     if (fs::exists(TempFolder()))
-      for (const auto& e : fs::directory_iterator(TempFolder())) names.push_back(e.path().filename());
+      for (const auto& e : fs::directory_iterator(TempFolder()))
+        names.push_back(e.path().filename());
     return names;
   }
   static std::optional<std::string> Read(const fs::path& p) { return FolderItem(p).ReadAll(); }
@@ -71,7 +74,8 @@ TEST_F(ShadowFilerTest, ShadowNamesAreCutByWholeCharactersTo25Bytes) {
       {kanji9, "設定設定設定設定000001", 1},
       {"abc", "abc000001", 0},
       {"abcdefghijklmnopqrstuvwx", "abcdefghijklmnopqrstuvwx000001", 0},
-      {"abcdefghijklmnopqrstuvwx設", "abcdefghijklmnopqrstuvwx000001", 1},  // 27 bytes, one character
+      {"abcdefghijklmnopqrstuvwx設", "abcdefghijklmnopqrstuvwx000001",
+       1},                                                                // 27 bytes, one character
       {"abcdefghijklmnopqrstuv設", "abcdefghijklmnopqrstuv設000001", 0},  // exactly 25 bytes
       {"RuvakiSendoruの設定", "RuvakiSendoruの設定000001", 0},
   };
@@ -86,7 +90,8 @@ TEST_F(ShadowFilerTest, ShadowNamesAreCutByWholeCharactersTo25Bytes) {
     EXPECT_LE(shadow->Name().size(), 31u);
     EXPECT_EQ(shadow->Parent()->Path(), TempFolder());
     EXPECT_FALSE(shadow->Exists()) << "the constructor creates no file";
-    EXPECT_EQ(yields_, c.trims + 1) << "one yield per character cut and per candidate: " << c.target;
+    EXPECT_EQ(yields_, c.trims + 1)
+        << "one yield per character cut and per candidate: " << c.target;
   }
 }
 

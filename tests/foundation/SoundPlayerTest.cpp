@@ -57,8 +57,8 @@ TEST_F(SoundPlayerTest, LevelsSetVolumeAndSaveLetter) {
     const char* letter;
   };
   const Level levels[] = {
-      {0, 100, 0, "A"}, {1, 70, 1, "B"}, {2, 50, 2, "C"}, {3, 35, 3, "D"}, {4, 25, 4, "E"},
-      {5, 17, 5, "F"},  {6, 12, 6, "G"}, {7, 8, 7, "H"},  {8, 6, 8, "I"},  {9, -1, 9, "0"},
+      {0, 100, 0, "A"}, {1, 70, 1, "B"},  {2, 50, 2, "C"},  {3, 35, 3, "D"}, {4, 25, 4, "E"},
+      {5, 17, 5, "F"},  {6, 12, 6, "G"},  {7, 8, 7, "H"},   {8, 6, 8, "I"},  {9, -1, 9, "0"},
       {-1, -1, 9, "0"}, {10, -1, 9, "0"}, {99, -1, 9, "0"},
   };
   const SoundPtr s = NewSound("s");
@@ -85,8 +85,8 @@ TEST_F(SoundPlayerTest, LevelsSetVolumeAndSaveLetter) {
 
 TEST_F(SoundPlayerTest, RestoreDataReadsTheLetterIgnoringCase) {
   const std::vector<std::pair<std::string, int>> cases = {
-      {"A", 0}, {"b", 1}, {"C", 2}, {"d", 3}, {"E", 4}, {"F", 5}, {"G", 6}, {"h", 7}, {"I", 8},
-      {"0", 9}, {"1", 0}, {"", 0},  {"AB", 0}, {"J", 0}, {"a ", 0},
+      {"A", 0}, {"b", 1}, {"C", 2}, {"d", 3}, {"E", 4},  {"F", 5}, {"G", 6},  {"h", 7},
+      {"I", 8}, {"0", 9}, {"1", 0}, {"", 0},  {"AB", 0}, {"J", 0}, {"a ", 0},
   };
   for (const auto& [code, level] : cases) {
     player_.SetVolume(5);

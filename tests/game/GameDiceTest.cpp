@@ -96,7 +96,7 @@ struct RollCase {
 // Every frame draws one face; the stopping step draws nothing and hands the last face over.
 TEST_F(Dice, RollsTowardTheMiddleOneFacePerFrameAndReportsTheLastFace) {
   const RollCase cases[] = {
-      {0, 33, 7, 103}, {0, 31, 7, 101}, {0, 30, 8, 110}, {0, 23, 8, 103},
+      {0, 33, 7, 103},  {0, 31, 7, 101},  {0, 30, 8, 110},  {0, 23, 8, 103},
       {1, 229, 8, 149}, {1, 230, 9, 140}, {1, 239, 9, 149},
   };
   for (const auto& c : cases) {

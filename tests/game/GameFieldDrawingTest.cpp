@@ -6,7 +6,11 @@
 
 namespace {
 
-struct Sprite { int side; bool toMove; int x, y; };
+struct Sprite {
+  int side;
+  bool toMove;
+  int x, y;
+};
 
 // The board as it should look: the field, the sprites in drawing order, an optional overlay
 // picture centred on it.
@@ -120,7 +124,10 @@ TEST_F(BoardDrawing, BannerNamesAreSmoothedWhileTheBoardKeepsItsRenderer) {
   f.GameStart(p0, "強鬼", p1, "強Mac");
   const Picture& pic = *f.BackPicture;
   // Without anti-aliasing a name is only black on its strip; smooth kanji have edges in between.
-  struct Strip { int x, y, w, h; Color fill; };
+  struct Strip {
+    int x, y, w, h;
+    Color fill;
+  };
   const Strip strips[] = {{40, 5, 100, 28, RGB(255, 204, 204)},
                           {100, 221, 114, 28, RGB(204, 204, 255)}};
   for (const Strip& s : strips) {
@@ -133,11 +140,15 @@ TEST_F(BoardDrawing, BannerNamesAreSmoothedWhileTheBoardKeepsItsRenderer) {
     }
     EXPECT_GT(edges, 20) << "strip at y " << s.y;
   }
-  EXPECT_TRUE(f.BackPicture->Graphics().UseOldRenderer) << "the rest of the board is drawn as before";
+  EXPECT_TRUE(f.BackPicture->Graphics().UseOldRenderer)
+      << "the rest of the board is drawn as before";
 }
 
 TEST_F(BoardDrawing, StackedOniShowTheLowerTwoPixelsDownAndTheUpperOneUp) {
-  struct Case { int prior, playerIndex; std::vector<Sprite> want; };
+  struct Case {
+    int prior, playerIndex;
+    std::vector<Sprite> want;
+  };
   const Case cases[] = {
       // side 1 on side 0 on cell 24 during side 1's turn
       {1, 1, {{0, false, 112, 114}, {1, true, 112, 111}}},
@@ -161,8 +172,8 @@ TEST_F(BoardDrawing, SideByTheSideToMoveWearsItsToMoveSprite) {
   for (int side : {0, 1}) {
     f.PlayerIndex = side;
     f.GameOperate(9);
-    EXPECT_EQ(Diff(*f.BackPicture,
-                   *Expected({{0, side == 0, 112, 40}, {1, side == 1, 112, 76}})), 0);
+    EXPECT_EQ(Diff(*f.BackPicture, *Expected({{0, side == 0, 112, 40}, {1, side == 1, 112, 76}})),
+              0);
   }
 }
 
@@ -179,11 +190,11 @@ TEST_F(BoardDrawing, TheWinnerPictureFollowsTheBalancesSign) {
     f.GameOperate(9);  // a redraw
     const PicturePtr winner = point > 0 ? Winner0Pict() : Winner1Pict();
     const PicturePtr other = point > 0 ? Winner1Pict() : Winner0Pict();
-    EXPECT_EQ(Diff(*f.BackPicture,
-                   *Expected({{0, false, 76, 112}, {1, false, 112, 112}}, winner)), 0)
+    EXPECT_EQ(Diff(*f.BackPicture, *Expected({{0, false, 76, 112}, {1, false, 112, 112}}, winner)),
+              0)
         << point;
-    EXPECT_GT(Diff(*f.BackPicture,
-                   *Expected({{0, false, 76, 112}, {1, false, 112, 112}}, other)), 0)
+    EXPECT_GT(Diff(*f.BackPicture, *Expected({{0, false, 76, 112}, {1, false, 112, 112}}, other)),
+              0)
         << point;
   }
 }
@@ -202,14 +213,16 @@ TEST(BoardBanner, NamesAreCutByWholeCharactersToFit) {
   std::string oni25, oni18;
   for (int i = 0; i < 25; ++i) oni25 += "鬼";
   for (int i = 0; i < 18; ++i) oni18 += "鬼";
-  struct Case { std::string name, wide, want; };
+  struct Case {
+    std::string name, wide, want;
+  };
   const Case cases[] = {
       {"", "", ""},
       {"Taro", "", "Taro"},
-      {x20, "", x20},               // 200 + the arrow: exactly 210 fits
-      {x21, "", x18 + ".."},        // cut so that text, ".." and arrow are 210
-      {oni25, "", oni18 + ".."},    // never inside a character
-      {"WWW", "W", "W.."},          // the first character stays, however wide
+      {x20, "", x20},             // 200 + the arrow: exactly 210 fits
+      {x21, "", x18 + ".."},      // cut so that text, ".." and arrow are 210
+      {oni25, "", oni18 + ".."},  // never inside a character
+      {"WWW", "W", "W.."},        // the first character stays, however wide
       {"aW", "W", "a.."},
   };
   for (int side : {0, 1}) {

@@ -26,15 +26,36 @@ struct Relay : Board {
 };
 
 TEST(BoardInput, ClicksMapToCellsOffTheGridLines) {
-  struct Case { int x, y, cell; };
+  struct Case {
+    int x, y, cell;
+  };
   const Case cases[] = {
-      {37, 37, 8},   {251, 251, 48}, {1, 1, 0},     {35, 35, 0},   {71, 1, 1},
-      {1, 249, 42},  {250, 2, 6},    {0, 10, -1},   {10, 0, -1},   {36, 10, -1},
-      {72, 40, -1},  {108, 40, -1},  {144, 40, -1}, {180, 40, -1}, {216, 40, -1},
-      {252, 40, -1}, {40, 252, -1},  {40, 216, -1},
+      {37, 37, 8},
+      {251, 251, 48},
+      {1, 1, 0},
+      {35, 35, 0},
+      {71, 1, 1},
+      {1, 249, 42},
+      {250, 2, 6},
+      {0, 10, -1},
+      {10, 0, -1},
+      {36, 10, -1},
+      {72, 40, -1},
+      {108, 40, -1},
+      {144, 40, -1},
+      {180, 40, -1},
+      {216, 40, -1},
+      {252, 40, -1},
+      {40, 252, -1},
+      {40, 216, -1},
       // outside the board: no cell, however the arithmetic would fold it
-      {-1, 10, -1},  {10, -1, -1},   {-35, -35, -1}, {253, 10, -1}, {10, 253, -1},
-      {300, 300, -1}, {287, 10, -1},
+      {-1, 10, -1},
+      {10, -1, -1},
+      {-35, -35, -1},
+      {253, 10, -1},
+      {10, 253, -1},
+      {300, 300, -1},
+      {287, 10, -1},
   };
   for (const Case& c : cases) {
     Relay r;
@@ -46,7 +67,11 @@ TEST(BoardInput, ClicksMapToCellsOffTheGridLines) {
 }
 
 TEST(BoardInput, ClicksAndMenuChoicesNeedAGameAndOpenInput) {
-  struct Case { bool game, input; int side; bool relayed; };
+  struct Case {
+    bool game, input;
+    int side;
+    bool relayed;
+  };
   for (const Case c : {Case{true, true, 1, true}, Case{false, true, 0, false},
                        Case{true, false, 0, false}, Case{true, true, -1, false}}) {
     Relay r;
@@ -164,9 +189,9 @@ TEST(BoardInput, AMenuAnsweredAtOnceActsWithinTheClick) {
       g.field.MenuAction(code);
     };
     g.Click(11);
-    EXPECT_EQ(g.owner.log, (Log{"PopMenu", "OperationDisable",
-                                code == 0 ? "Sound Step" : "Sound Kick",
-                                code == 0 ? "ThrowDice 0" : "ThrowDice 1"}));
+    EXPECT_EQ(g.owner.log,
+              (Log{"PopMenu", "OperationDisable", code == 0 ? "Sound Step" : "Sound Kick",
+                   code == 0 ? "ThrowDice 0" : "ThrowDice 1"}));
     EXPECT_FALSE(g.field.RefOperationAvail());
     EXPECT_EQ(g.field.GamePoint, code == 0 ? 2 : 1);
     EXPECT_EQ(g.beeps.Count(), 0);

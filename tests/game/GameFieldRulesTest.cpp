@@ -26,12 +26,13 @@ TEST(BoardCells, HelpersFollowTheCellNumbering) {
 TEST(BoardCells, MoveCheckStaysOnTheBoard) {
   Board b;
   GameField& f = b.field;
-  struct Case { int cell, dir, want; };
+  struct Case {
+    int cell, dir, want;
+  };
   const Case cases[] = {
-      {0, 0, -1}, {0, 3, -1}, {0, 1, 1}, {0, 2, 7},   {48, 1, -1}, {48, 2, -1},
-      {48, 0, 41}, {48, 3, 47}, {6, 1, -1}, {6, 3, 5}, {42, 3, -1}, {42, 2, -1},
-      {24, 0, 17}, {24, 1, 25}, {24, 2, 31}, {24, 3, 23}, {24, -1, -1}, {13, 1, -1},
-      {14, 3, -1},
+      {0, 0, -1},  {0, 3, -1},  {0, 1, 1},    {0, 2, 7},   {48, 1, -1}, {48, 2, -1}, {48, 0, 41},
+      {48, 3, 47}, {6, 1, -1},  {6, 3, 5},    {42, 3, -1}, {42, 2, -1}, {24, 0, 17}, {24, 1, 25},
+      {24, 2, 31}, {24, 3, 23}, {24, -1, -1}, {13, 1, -1}, {14, 3, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(f.MoveCheck(c.cell, c.dir), c.want) << "cell " << c.cell << " dir " << c.dir;
@@ -42,10 +43,12 @@ TEST(BoardCells, MoveCheckStaysOnTheBoard) {
 TEST(BoardCells, PositionCheckFindsOrthogonalNeighboursOnly) {
   Board b;
   GameField& f = b.field;
-  struct Case { int from, to, want; };
+  struct Case {
+    int from, to, want;
+  };
   const Case cases[] = {
-      {3, 3, -1},  {6, 7, -1},  {7, 6, -1}, {8, 15, 2}, {15, 8, 0}, {8, 16, -1},
-      {8, 9, 1},   {9, 8, 3},   {8, 22, -1}, {0, 2, -1}, {41, 48, 2}, {47, 48, 1},
+      {3, 3, -1}, {6, 7, -1}, {7, 6, -1},  {8, 15, 2}, {15, 8, 0},  {8, 16, -1},
+      {8, 9, 1},  {9, 8, 3},  {8, 22, -1}, {0, 2, -1}, {41, 48, 2}, {47, 48, 1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(f.PositionCheck(c.from, c.to), c.want) << c.from << " -> " << c.to;

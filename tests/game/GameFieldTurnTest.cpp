@@ -70,22 +70,22 @@ TEST(BoardTurn, TurnsRunThroughDieTimerAndPlayersInOrder) {
   g.Start();
   g.owner.Drain();
 
-  EXPECT_EQ(g.owner.log, (Log{
-                             "OperationDisable", "GameStarted",
-                             "ThrowDice 0",
-                             "Action 0 2 0 48", "StartTimer", "TimerReturn 0", "Sound Move",
-                             "Action 0 1 1 48", "StartTimer", "TimerReturn 0", "Sound Move",
-                             "ThrowDice 1",
-                             "Action 1 1 48 8", "StartTimer", "TimerReturn 1", "Sound Move",
-                             "ThrowDice 0",
-                             "Action 0 1 8 47", "StartTimer", "TimerReturn 0",
-                         }));
+  EXPECT_EQ(
+      g.owner.log,
+      (Log{
+          "OperationDisable", "GameStarted", "ThrowDice 0",     "Action 0 2 0 48", "StartTimer",
+          "TimerReturn 0",    "Sound Move",  "Action 0 1 1 48", "StartTimer",      "TimerReturn 0",
+          "Sound Move",       "ThrowDice 1", "Action 1 1 48 8", "StartTimer",      "TimerReturn 1",
+          "Sound Move",       "ThrowDice 0", "Action 0 1 8 47", "StartTimer",      "TimerReturn 0",
+      }));
   EXPECT_FALSE(g.field.IsGameStarting);
   EXPECT_EQ(g.field.RefPlayerIndex(), 0);
 }
 
 TEST(BoardTurn, TheFaceGivesThatManyActions) {
-  struct Case { int face, actions; };
+  struct Case {
+    int face, actions;
+  };
   for (const Case c : {Case{1, 1}, Case{3, 3}, Case{6, 6}, Case{0, 0}, Case{-2, 0}}) {
     Game g(false);
     g.p0->ops = {1, 3, 1, 3, 1, 3, 1, 3};

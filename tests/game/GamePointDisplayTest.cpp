@@ -8,15 +8,14 @@ namespace {
 
 struct PipCase {
   int balance;
-  int leftPips;    // pips in the first side's row
-  int lastLeftX;   // left edge of that row's last pip; 0: no row
-  int firstRightX; // left edge of the second side's first pip; 0: no row
+  int leftPips;     // pips in the first side's row
+  int lastLeftX;    // left edge of that row's last pip; 0: no row
+  int firstRightX;  // left edge of the second side's first pip; 0: no row
 };
 
 const PipCase kPipCases[] = {
-    {0, 12, 95, 148},  {1, 13, 103, 156}, {-1, 11, 87, 140}, {11, 23, 183, 236},
-    {12, 24, 191, 0},  {13, 24, 191, 0},  {40, 24, 191, 0},  {-11, 1, 7, 60},
-    {-12, 0, 0, 52},   {-13, 0, 0, 52},
+    {0, 12, 95, 148}, {1, 13, 103, 156}, {-1, 11, 87, 140}, {11, 23, 183, 236}, {12, 24, 191, 0},
+    {13, 24, 191, 0}, {40, 24, 191, 0},  {-11, 1, 7, 60},   {-12, 0, 0, 52},    {-13, 0, 0, 52},
 };
 
 class PointBar : public ::testing::Test {

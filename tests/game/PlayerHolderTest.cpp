@@ -123,7 +123,8 @@ TEST_F(Holder, DrawsTheSidesPanelAndTheSelectedIcon) {
     for (int y = 0; y < 39; ++y)
       for (int x = 0; x < 30; ++x) {
         if (panels->Pixel(x, y) == panels->Pixel(30 + x, y)) continue;
-        EXPECT_EQ(holders[side].SurfacePixel(x, y), panels->Pixel(30 * side + x, y)) << x << "," << y;
+        EXPECT_EQ(holders[side].SurfacePixel(x, y), panels->Pixel(30 * side + x, y))
+            << x << "," << y;
         ++checked;
       }
     EXPECT_GT(checked, 0);

@@ -78,8 +78,8 @@ TEST_F(StrongLevel, FinishingCheckOverridesTheTable) {
     int ownPoints, remain, expected;
   };
   const Case cases[] = {
-      {20, 3, 1}, {19, 3, -1}, {20, 4, 1}, {19, 4, -1}, {18, 5, 1}, {17, 5, -1},
-      {22, 2, 1}, {21, 2, -1}, {22, 1, 1}, {18, 6, 1}, {17, 6, -1},
+      {20, 3, 1}, {19, 3, -1}, {20, 4, 1}, {19, 4, -1}, {18, 5, 1},  {17, 5, -1},
+      {22, 2, 1}, {21, 2, -1}, {22, 1, 1}, {18, 6, 1},  {17, 6, -1},
   };
   for (const Case& c : cases) {
     field.OwnPoints = c.ownPoints;

@@ -35,17 +35,21 @@ TEST_F(WeakAndNormal, WalkStraightAtTheOpponent) {
   const Case cases[] = {
       {{0, 0, 2, 2}, 1},  // equal distances: horizontal
       {{4, 1, 1, 5}, 2},  // the vertical distance is longer
-      {{3, 3, 3, 5}, 2}, {{3, 3, 6, 3}, 1},
-      {{2, 2, 3, 3}, 1},  // diagonal neighbour: horizontal, not onto it
-      {{5, 5, 1, 4}, 3}, {{2, 6, 2, 1}, 0}, {{6, 0, 0, 6}, 3}, {{0, 6, 1, 0}, 0},
+      {{3, 3, 3, 5}, 2},
+      {{3, 3, 6, 3}, 1},
+      // A diagonal neighbour: horizontal, not onto it.
+      {{2, 2, 3, 3}, 1},
+      {{5, 5, 1, 4}, 3},
+      {{2, 6, 2, 1}, 0},
+      {{6, 0, 0, 6}, 3},
+      {{0, 6, 1, 0}, 0},
   };
   for (const Case& c : cases)
     for (int remain = 1; remain <= 6; ++remain) {
       EXPECT_EQ(Weak(remain, c.p), Calls{Op(c.expected)})
           << "weak (" << c.p.sx << ", " << c.p.sy << ") -> (" << c.p.cx << ", " << c.p.cy << ")";
       EXPECT_EQ(Normal(remain, c.p), Calls{Op(c.expected)})
-          << "normal (" << c.p.sx << ", " << c.p.sy << ") -> (" << c.p.cx << ", " << c.p.cy
-          << ")";
+          << "normal (" << c.p.sx << ", " << c.p.sy << ") -> (" << c.p.cx << ", " << c.p.cy << ")";
     }
 }
 
@@ -96,8 +100,8 @@ TEST_F(WeakAndNormal, NormalCasesOffTheCentreLines) {
       bool kick = false;
       for (int k : c.kickWith) kick |= k == remain;
       EXPECT_EQ(Normal(remain, c.p), Calls{Op(kick ? -1 : d)})
-          << "(" << c.p.sx << ", " << c.p.sy << ") -> (" << c.p.cx << ", " << c.p.cy
-          << ") remain " << remain;
+          << "(" << c.p.sx << ", " << c.p.sy << ") -> (" << c.p.cx << ", " << c.p.cy << ") remain "
+          << remain;
     }
   }
 }

@@ -71,14 +71,14 @@ TEST(CanvasMouse, ExitAndEnterFollowTheDragWhilePressed) {
     c.acceptPress = accept;
     c.DeliverMouseEnter();
     c.DeliverMouseDown(5, 5);
-    c.DeliverMouseMove(25, 5);   // off the right edge (width 20)
-    c.DeliverMouseMove(-1, 5);   // still outside: no second exit
-    c.DeliverMouseMove(19, 9);   // back on the last pixel
-    c.DeliverMouseMove(5, 10);   // off the bottom (height 10)
+    c.DeliverMouseMove(25, 5);  // off the right edge (width 20)
+    c.DeliverMouseMove(-1, 5);  // still outside: no second exit
+    c.DeliverMouseMove(19, 9);  // back on the last pixel
+    c.DeliverMouseMove(5, 10);  // off the bottom (height 10)
     c.DeliverMouseUp(5, 12);
-    c.DeliverMouseExit();        // the toolkit's late Leave after the release
-    Log want = accept ? Log{"enter", "down 5,5", "exit", "drag 25,5", "drag -1,5", "enter",
-                            "drag 19,9", "exit", "drag 5,10", "up 5,12"}
+    c.DeliverMouseExit();  // the toolkit's late Leave after the release
+    Log want = accept ? Log{"enter", "down 5,5",  "exit", "drag 25,5", "drag -1,5",
+                            "enter", "drag 19,9", "exit", "drag 5,10", "up 5,12"}
                       : Log{"enter", "down 5,5", "exit", "enter", "exit"};
     EXPECT_EQ(c.log, want);
   }
@@ -107,7 +107,8 @@ TEST(CanvasMouse, DisabledCanvasTakesNoPress) {
 
 void Send(QWidget* w, QEvent::Type type, QPoint p, Qt::MouseButton button,
           Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+  Qt::MouseButtons held =
+      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
   QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), button, held, mods);
   QApplication::sendEvent(w, &e);
 }
@@ -131,7 +132,8 @@ TEST(CanvasMouse, WidgetEventsReachTheCanvas) {
   Send(w, QEvent::MouseButtonPress, {2, 2}, Qt::LeftButton);
   EXPECT_FALSE(c.contextualSeen);
   Send(w, QEvent::MouseButtonRelease, {2, 2}, Qt::LeftButton);
-  EXPECT_EQ(c.log, (Log{"down 3,4", "drag 4,4", "up 4,4", "down 2,2", "up 2,2", "down 2,2", "up 2,2"}));
+  EXPECT_EQ(c.log,
+            (Log{"down 3,4", "drag 4,4", "up 4,4", "down 2,2", "up 2,2", "down 2,2", "up 2,2"}));
 }
 
 TEST(CanvasMouse, ReleaseTakenByAPopupEndsThePressWithoutUp) {

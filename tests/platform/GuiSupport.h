@@ -43,7 +43,8 @@ class GuiTest : public ::testing::Test {
 // A window that records its construction hooks and events into a shared log.
 class LogWindow : public Window {
  public:
-  explicit LogWindow(std::vector<std::string>* log, std::string tag = "w") : log_(log), tag_(std::move(tag)) {}
+  explicit LogWindow(std::vector<std::string>* log, std::string tag = "w")
+      : log_(log), tag_(std::move(tag)) {}
   void Layout() override { Note("Layout"); }
   void CreateControls() override { Note("CreateControls"); }
   void AddMenuHandlers() override { Note("AddMenuHandlers"); }

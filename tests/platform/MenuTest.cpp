@@ -12,7 +12,8 @@
 
 namespace {
 
-MenuItemPtr NewItem(const std::string& name, const std::string& text, bool autoEnable, int index = -1) {
+MenuItemPtr NewItem(const std::string& name, const std::string& text, bool autoEnable,
+                    int index = -1) {
   auto item = std::make_shared<MenuItem>(text);
   item->Name = name;
   item->AutoEnable = autoEnable;
@@ -42,7 +43,8 @@ class MenuTest : public GuiTest {
     game->Append(quit);
     players = NewItem("GameMenuTurn0", "先手", true);
     game->Append(players);
-    for (int i = 0; i < 3; ++i) players->Append(NewItem("Player0", "P" + std::to_string(i), false, i));
+    for (int i = 0; i < 3; ++i)
+      players->Append(NewItem("Player0", "P" + std::to_string(i), false, i));
     app.SetMenuBar(bar);
     app.RaiseOpen();
     app.Close = [this] { ++appClosed; };
@@ -137,7 +139,9 @@ TEST_F(MenuTest, TheQuitItemQuitsTheApplicationThroughItsShortcut) {
   EXPECT_TRUE(window->IsClosed());
 }
 
-int Combined(Qt::KeyboardModifiers mods, Qt::Key key) { return QKeyCombination(mods, key).toCombined(); }
+int Combined(Qt::KeyboardModifiers mods, Qt::Key key) {
+  return QKeyCombination(mods, key).toCombined();
+}
 
 TEST(MenuShortcut, CommandMeansControl) {
   struct Case {
@@ -214,7 +218,8 @@ TEST_F(MenuTest, TextsAreShownLiterally) {
   game->SetText("A&B");
   EXPECT_EQ(game->QtMenu()->menuAction()->text().toStdString(), "A&&B");
   named->SetText("x\ty");
-  EXPECT_EQ(named->QtAction()->text().toStdString(), "x y") << "a tab would open the shortcut column";
+  EXPECT_EQ(named->QtAction()->text().toStdString(), "x y")
+      << "a tab would open the shortcut column";
 }
 
 TEST_F(MenuTest, TheTreeIsBuiltAndSearchedByNameAndIndex) {

@@ -76,10 +76,14 @@ TEST(Graphics, DrawsASourceRectangleUnscaled) {
   // Four 2 x 2 tiles: red, green / blue, black.
   auto sheet = std::make_shared<Picture>(4, 4);
   auto& g = sheet->Graphics();
-  g.ForeColor = kRed;   g.FillRect(0, 0, 2, 2);
-  g.ForeColor = kGreen; g.FillRect(2, 0, 2, 2);
-  g.ForeColor = kBlue;  g.FillRect(0, 2, 2, 2);
-  g.ForeColor = kBlack; g.FillRect(2, 2, 2, 2);
+  g.ForeColor = kRed;
+  g.FillRect(0, 0, 2, 2);
+  g.ForeColor = kGreen;
+  g.FillRect(2, 0, 2, 2);
+  g.ForeColor = kBlue;
+  g.FillRect(0, 2, 2, 2);
+  g.ForeColor = kBlack;
+  g.FillRect(2, 2, 2, 2);
 
   Picture target(10, 10);
   target.Graphics().UseOldRenderer = true;

@@ -39,8 +39,8 @@ struct Format {
   std::uint16_t channels = 1;
   std::uint32_t rate = 8000;
   std::uint16_t bits = 16;
-  int alignDelta = 0;        // added to the block size the other fields give
-  std::string extra = {};    // bytes after the first 16
+  int alignDelta = 0;      // added to the block size the other fields give
+  std::string extra = {};  // bytes after the first 16
 };
 
 std::string Fmt(const Format& f = {}) {
@@ -88,8 +88,8 @@ TEST(SoundCheck, OnlyWholePcmWavesThatTheLoaderFinishesArePlayable) {
             Chunk("data", Samples(8))),
        false},
       {"12-bit", Wave(Fmt({.bits = 12}) + Chunk("data", Samples(8))), false},
-      {"block size that does not match",
-       Wave(Fmt({.alignDelta = 1}) + Chunk("data", Samples(6))), false},
+      {"block size that does not match", Wave(Fmt({.alignDelta = 1}) + Chunk("data", Samples(6))),
+       false},
       {"fmt shorter than 16", Wave(Chunk("fmt ", "abc") + Chunk("data", Samples(4))), false},
       {"fmt of odd length", Wave(Fmt({.extra = "x"}) + Chunk("data", Samples(4))), false},
       {"no fmt", Wave(Chunk("data", Samples(4))), false},

@@ -23,20 +23,11 @@ TEST(Text, CutsStopAtTheEnds) {
   struct Case {
     std::string got, want;
   } cases[] = {
-      {MidB("abcdef", 2, 3), "bcd"},
-      {MidB("abc", 3, 5), "c"},
-      {MidB("abc", 4, 1), ""},
-      {MidB("abc", 2), "bc"},
-      {MidB("abc", 1, 0), ""},
-      {LeftB("ab", 5), "ab"},
-      {RightB("ab", 5), "ab"},
-      {RightB("abcdef", 2), "ef"},
-      {LeftB("abc", -1), ""},
-      {Mid(kOni, 3, 10), "治"},
-      {Mid(kOni, 4), ""},
-      {Left(kOni, 9), kOni},
-      {Right(kOni, 9), kOni},
-      {Right(kOni, 0), ""},
+      {MidB("abcdef", 2, 3), "bcd"}, {MidB("abc", 3, 5), "c"},    {MidB("abc", 4, 1), ""},
+      {MidB("abc", 2), "bc"},        {MidB("abc", 1, 0), ""},     {LeftB("ab", 5), "ab"},
+      {RightB("ab", 5), "ab"},       {RightB("abcdef", 2), "ef"}, {LeftB("abc", -1), ""},
+      {Mid(kOni, 3, 10), "治"},      {Mid(kOni, 4), ""},          {Left(kOni, 9), kOni},
+      {Right(kOni, 9), kOni},        {Right(kOni, 0), ""},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
@@ -46,11 +37,14 @@ TEST(Text, ValReadsTheLeadingNumber) {
     const char* text;
     double want;
   } cases[] = {
-      {"12", 12},        {"  -3.5e2x", -350}, {"&HFF", 255},   {"&hff", 255}, {"&H0A", 10},
-      {"abc", 0},        {"", 0},             {"1e", 1},       {"3.", 3},     {".5", 0.5},
-      {"+7", 7},         {"0042", 42},        {"- 5", 0},      {"5030", 5030}, {"&H", 0},
-      {"1,000", 1},      {"\t8", 8},          {"-0040", -40},  {"12ab34", 12}, {"1e+2", 100},
-      {"..5", 0},        {"-", 0},
+      {"12", 12},     {"  -3.5e2x", -350}, {"&HFF", 255},
+      {"&hff", 255},  {"&H0A", 10},        {"abc", 0},
+      {"", 0},        {"1e", 1},           {"3.", 3},
+      {".5", 0.5},    {"+7", 7},           {"0042", 42},
+      {"- 5", 0},     {"5030", 5030},      {"&H", 0},
+      {"1,000", 1},   {"\t8", 8},          {"-0040", -40},
+      {"12ab34", 12}, {"1e+2", 100},       {"..5", 0},
+      {"-", 0},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.want) << '"' << c.text << '"';
 }
@@ -61,9 +55,15 @@ TEST(Text, FormatFillsWithZeros) {
     const char* pattern;
     const char* want;
   } cases[] = {
-      {5, "0000", "0005"},      {5030, "0000", "5030"},        {12345, "0000", "12345"},
-      {-40, "0000", "-0040"},   {7, "000000", "000007"},        {0, "0000", "0000"},
-      {987, "0000000000", "0000000987"}, {3, "0", "3"},         {0, "0", "0"},
+      {5, "0000", "0005"},
+      {5030, "0000", "5030"},
+      {12345, "0000", "12345"},
+      {-40, "0000", "-0040"},
+      {7, "000000", "000007"},
+      {0, "0000", "0000"},
+      {987, "0000000000", "0000000987"},
+      {3, "0", "3"},
+      {0, "0", "0"},
   };
   for (const auto& c : cases) EXPECT_EQ(Format(c.v, c.pattern), c.want) << c.v << " " << c.pattern;
 }

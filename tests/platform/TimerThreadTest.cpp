@@ -177,7 +177,8 @@ TEST(ThreadTest, YieldUsesTheHookOrTheEventLoop) {
   EXPECT_EQ(seen[2] - seen[0], 2000);
 
   bool posted = false;
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { posted = true; }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [&] { posted = true; }, Qt::QueuedConnection);
   Thread::Yield();
   EXPECT_TRUE(posted);
 }

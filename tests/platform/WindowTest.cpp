@@ -20,7 +20,8 @@ namespace {
 
 class OpenLogControl : public Label {
  public:
-  OpenLogControl(std::vector<std::string>* log, std::string tag) : log_(log), tag_(std::move(tag)) {}
+  OpenLogControl(std::vector<std::string>* log, std::string tag)
+      : log_(log), tag_(std::move(tag)) {}
   void Event_Open() override { log_->push_back(tag_ + ".Open"); }
 
  private:
@@ -45,16 +46,16 @@ class BuiltWindow : public LogWindow {
   bool visibleDuringOpen = true;
 };
 
-struct Recorder {
-};
+struct Recorder {};
 
 TEST_F(GuiTest, ConstructionRunsHooksThenControlsOpenInOrderThenWindowOpenThenShows) {
   auto w = std::make_shared<BuiltWindow>(&log);
   EXPECT_EQ(log, std::vector<std::string>{"w.ctor"}) << "the constructor runs nothing overridable";
   EXPECT_EQ(WindowCount(), 0);
   w->Construct();
-  EXPECT_EQ(log, (std::vector<std::string>{"w.ctor", "w.Layout", "w.CreateControls", "w.AddMenuHandlers", "b.Open",
-                                             "a0.Open", "a1.Open", "w.Open"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"w.ctor", "w.Layout", "w.CreateControls", "w.AddMenuHandlers",
+                                      "b.Open", "a0.Open", "a1.Open", "w.Open"}));
   EXPECT_FALSE(w->visibleDuringOpen);
   EXPECT_TRUE(w->Visible());
   w->Construct();
@@ -138,8 +139,10 @@ TEST_F(GuiTest, CloseIsVetoedByCancelCloseAndOtherwiseDeletesTheWidgetOnlyLater)
   EXPECT_TRUE(aliveInHandler);
   EXPECT_EQ(WindowCount(), 0);
   EXPECT_FALSE(widget.isNull()) << "the widget is deleted later";
-  auto expected = std::vector<std::string>{"w.Layout", "w.CreateControls", "w.AddMenuHandlers", "w.Open",
-                                           "w.CancelClose(false)", "w.CancelClose(false)", "w.Close"};
+  auto expected =
+      std::vector<std::string>{"w.Layout", "w.CreateControls",     "w.AddMenuHandlers",
+                               "w.Open",   "w.CancelClose(false)", "w.CancelClose(false)",
+                               "w.Close"};
   EXPECT_EQ(log, expected);
   RunPendingEvents();
   EXPECT_TRUE(widget.isNull());
@@ -168,10 +171,8 @@ TEST_F(GuiTest, ACloseRequestOnlyHidesAWindowWithoutCloseBoxUnlessItIsModal) {
     bool closes;
   };
   const Case cases[] = {
-      {Window::DocumentFrame, true, true},
-      {Window::DocumentFrame, false, false},
-      {Window::FloatingFrame, false, false},
-      {Window::ModalDialogFrame, false, true},
+      {Window::DocumentFrame, true, true},      {Window::DocumentFrame, false, false},
+      {Window::FloatingFrame, false, false},    {Window::ModalDialogFrame, false, true},
       {Window::MovableModalFrame, false, true},
   };
   for (const Case& c : cases) {
@@ -266,8 +267,8 @@ TEST_F(GuiTest, KeyDownAndMouseDownReachTheWindow) {
   QCoreApplication::sendEvent(w->Widget(), &esc);
   EXPECT_EQ(keys, (std::vector<std::string>{"x", "\x1b"})) << "a modifier alone is no key";
 
-  QMouseEvent press(QEvent::MouseButtonPress, QPointF(12, 34), QPointF(12, 34), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(12, 34), QPointF(12, 34), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(w->ContentWidget(), &press);
   EXPECT_EQ(mx, 12);
   EXPECT_EQ(my, 34);
@@ -294,11 +295,11 @@ TEST_F(GuiTest, APressNoCanvasTakesGoesOnToTheWindow) {
     return false;
   };
   auto press = [](QWidget* target) {
-    QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 6), QPointF(5, 6), Qt::LeftButton, Qt::LeftButton,
-                  Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 6), QPointF(5, 6), Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &e);
-    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 6), QPointF(5, 6), Qt::LeftButton, Qt::NoButton,
-                   Qt::NoModifier);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 6), QPointF(5, 6), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(target, &up);
   };
   press(taking->Widget());
@@ -373,8 +374,8 @@ TEST_F(GuiTest, QuitClosesEveryWindowAsQuittingThenRaisesCloseOnce) {
   log.clear();
 
   app.Quit();
-  EXPECT_EQ(log, (std::vector<std::string>{"a.CancelClose(true)", "a.Close", "h.CancelClose(true)", "h.Close",
-                                           "app.Close"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"a.CancelClose(true)", "a.Close", "h.CancelClose(true)",
+                                           "h.Close", "app.Close"}));
   EXPECT_EQ(WindowCount(), 0);
   app.Quit();
   EXPECT_EQ(std::count(log.begin(), log.end(), "app.Close"), 1);
@@ -425,8 +426,8 @@ TEST_F(GuiTest, AutoQuitQuitsWhenTheLastWindowClosesHiddenOnesIncluded) {
   };
   log.clear();
   main->Close();
-  EXPECT_EQ(log, (std::vector<std::string>{"m.CancelClose(false)", "r2.CancelClose(false)", "r2.Close", "m.Close",
-                                           "app.Close"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"m.CancelClose(false)", "r2.CancelClose(false)",
+                                           "r2.Close", "m.Close", "app.Close"}));
   EXPECT_TRUE(app.CloseRaised());
 }
 
@@ -459,8 +460,9 @@ TEST_F(GuiTest, RunRaisesOpenBeforeTheFirstWindowAndCloseWhenItQuits) {
     QTimer::singleShot(0, [&] { w->Close(); });
   });
   EXPECT_EQ(rc, 0);
-  EXPECT_EQ(log, (std::vector<std::string>{"app.Open", "m.Layout", "m.CreateControls", "m.AddMenuHandlers", "m.Open",
-                                           "m.CancelClose(false)", "m.Close", "app.Close"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"app.Open", "m.Layout", "m.CreateControls",
+                                           "m.AddMenuHandlers", "m.Open", "m.CancelClose(false)",
+                                           "m.Close", "app.Close"}));
 }
 
 TEST_F(GuiTest, EndingTheLoopOrATerminationSignalClosesTheWindowsAndRaisesCloseOnce) {
@@ -479,8 +481,9 @@ TEST_F(GuiTest, EndingTheLoopOrATerminationSignalClosesTheWindowsAndRaisesCloseO
       roster->Construct();
       QTimer::singleShot(0, end);
     });
-    EXPECT_EQ(log, (std::vector<std::string>{"app.Open", "r.Layout", "r.CreateControls", "r.AddMenuHandlers",
-                                             "r.Open", "r.CancelClose(true)", "r.Close", "app.Close"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"app.Open", "r.Layout", "r.CreateControls",
+                                             "r.AddMenuHandlers", "r.Open", "r.CancelClose(true)",
+                                             "r.Close", "app.Close"}));
     EXPECT_EQ(WindowCount(), 0);
   }
 }

@@ -91,12 +91,12 @@ TEST_F(RecordWindowTest, ShowsWinsWithTruncatedRatesAndDraws) {
   };
   FakeEntry entry;
   window_->SetPlayerEntry(&entry);
-  for (const Case& c : {Case{0, 0, 0, "0 勝", "-", "0 勝"},
-                        Case{3, 1, 0, "3 勝（75%）", "-", "1 勝（25%）"},
-                        Case{3, 1, 2, "3 勝（50%）", "2 引分", "1 勝（16%）"},
-                        Case{1, 2, 0, "1 勝（33%）", "-", "2 勝（66%）"},
-                        Case{0, 0, 1, "0 勝（0%）", "1 引分", "0 勝（0%）"},
-                        Case{INT_MAX, INT_MAX, 0, "2147483647 勝（50%）", "-", "2147483647 勝（50%）"}}) {
+  for (const Case& c :
+       {Case{0, 0, 0, "0 勝", "-", "0 勝"}, Case{3, 1, 0, "3 勝（75%）", "-", "1 勝（25%）"},
+        Case{3, 1, 2, "3 勝（50%）", "2 引分", "1 勝（16%）"},
+        Case{1, 2, 0, "1 勝（33%）", "-", "2 勝（66%）"},
+        Case{0, 0, 1, "0 勝（0%）", "1 引分", "0 勝（0%）"},
+        Case{INT_MAX, INT_MAX, 0, "2147483647 勝（50%）", "-", "2147483647 勝（50%）"}}) {
     entry.w0 = c.w0;
     entry.w1 = c.w1;
     entry.d = c.d;

@@ -12,8 +12,8 @@ void PrintTo(const PlayerRow& p, std::ostream* os) {
 }
 
 void PrintTo(const RecordRow& r, std::ostream* os) {
-  *os << "{" << r.id0 << ", " << r.id1 << ", " << r.type << ": " << r.win0 << ", " << r.win1
-      << ", " << r.draw << "}";
+  *os << "{" << r.id0 << ", " << r.id1 << ", " << r.type << ": " << r.win0 << ", " << r.win1 << ", "
+      << r.draw << "}";
 }
 
 void RosterTest::TearDown() {
@@ -60,14 +60,16 @@ void RosterTest::CloseWindow() {
 
 std::vector<PlayerRow> RosterTest::Players() const {
   std::vector<PlayerRow> rows;
-  for (const auto& p : w->ItsHumanPlayerArrey) rows.push_back({p->RefID(), p->RefName(), p->RefLevel()});
+  for (const auto& p : w->ItsHumanPlayerArrey)
+    rows.push_back({p->RefID(), p->RefName(), p->RefLevel()});
   return rows;
 }
 
 std::vector<RecordRow> RosterTest::Records() const {
   std::vector<RecordRow> rows;
   for (const auto& r : w->ItsGameRecordArrey)
-    rows.push_back({r->RefID0(), r->RefID1(), r->RefType(), r->RefWin0(), r->RefWin1(), r->RefDraw()});
+    rows.push_back(
+        {r->RefID0(), r->RefID1(), r->RefType(), r->RefWin0(), r->RefWin1(), r->RefDraw()});
   return rows;
 }
 
@@ -110,7 +112,8 @@ std::vector<std::string> RosterTest::ArrayRows() const {
   static const char* const marks[] = {"", "常", "出", "欠"};
   std::vector<std::string> rows;
   for (const auto& p : w->ItsHumanPlayerArrey)
-    rows.push_back(p->RefName() + "|" + (p->RefLevel() >= 0 && p->RefLevel() <= 3 ? marks[p->RefLevel()] : ""));
+    rows.push_back(p->RefName() + "|" +
+                   (p->RefLevel() >= 0 && p->RefLevel() <= 3 ? marks[p->RefLevel()] : ""));
   return rows;
 }
 

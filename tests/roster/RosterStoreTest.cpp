@@ -88,7 +88,7 @@ TEST_F(RosterTest, ARebuildKeepsEachSideOnItsPlayerByID) {
   w->SelectedMenu(1, 1);  // A
   Select(2);              // B to 欠
   w->EntryLevelPopup().SetListIndex(2);
-  Select(3);              // C to 常: A moves from index 1 to ... still 1, the set grows after it
+  Select(3);  // C to 常: A moves from index 1 to ... still 1, the set grows after it
   w->EntryLevelPopup().SetListIndex(0);
   Select(1);  // A down below C
   ASSERT_TRUE(Press(w->EntryDnButton()));
@@ -141,8 +141,15 @@ TEST_F(RosterTest, PicksAndSwapsRaisePlayerChangedWithWhetherTheTypeChanged) {
       {"to another person", [](RosterProbe& r) { r.SelectedMenu(0, 2); }, {false}, 2, 5},
       {"computer to person", [](RosterProbe& r) { r.SelectedMenu(1, 1); }, {true}, 2, 1},
       {"swap two persons", [](RosterProbe& r) { r.SwapTurns(); }, {false}, 1, 2},
-      {"during a game", [](RosterProbe& r) { r.GameStart(); r.SelectedMenu(0, 3); r.SwapTurns(); },
-       {}, 1, 2},
+      {"during a game",
+       [](RosterProbe& r) {
+         r.GameStart();
+         r.SelectedMenu(0, 3);
+         r.SwapTurns();
+       },
+       {},
+       1,
+       2},
   };
   for (const Step& s : steps) {
     changes_.clear();
@@ -191,10 +198,9 @@ TEST_F(RosterTest, FinishedGamesCountForTheOrderedPairingWhileRecording) {
   w->SelectedMenu(0, 0);
   w->GameStart();
   w->GameEnd(0);
-  EXPECT_EQ(Records(), (std::vector<RecordRow>{{1, 2, 0, 1, 0, 0},
-                                               {2, 1, 0, 0, 0, 1},
-                                               {-1, -3, 0, 0, 1, 0},
-                                               {0, 0, 0, 1, 0, 0}}));
+  EXPECT_EQ(Records(),
+            (std::vector<RecordRow>{
+                {1, 2, 0, 1, 0, 0}, {2, 1, 0, 0, 0, 1}, {-1, -3, 0, 0, 1, 0}, {0, 0, 0, 1, 0, 0}}));
 }
 
 TEST_F(RosterTest, WithTheRosterOffGamesAreNotRecorded) {

@@ -24,14 +24,22 @@ TEST_F(RosterTest, BuildsTheSixteenControlsHiddenAtTheirPlaces) {
     const char* caption;  // of a button or check box
   };
   const Place places[] = {
-      {"Rectangle2", 210, 120, 280, 41, ""},        {"DelRecordButton", 360, 130, 55, 20, "削除"},
-      {"DelAllRecordButton", 428, 130, 55, 20, "全削除"}, {"Rectangle1", 199, 10, 221, 100, ""},
-      {"EntryDnButton", 258, 80, 25, 20, "↓"},       {"EntryUpButton", 220, 80, 25, 20, "↑"},
-      {"NewEntryButton", 310, 80, 40, 20, "新規"},   {"DelEntryButton", 363, 80, 40, 20, "削除"},
-      {"UpdateNameButton", 372, 20, 38, 20, "変更"}, {"EntryLevelPopup", 215, 50, 50, 20, ""},
-      {"EntryNameField", 215, 19, 150, 22, ""},      {"CloseButton", 430, 15, 60, 20, "閉じる"},
-      {"EntryEnableCheck", 430, 45, 50, 20, "有効"}, {"PlayerEntryBox", 10, 10, 190, 140, ""},
-      {"AllowDeleteCheck", 430, 75, 60, 20, "削除可"}, {"GameRecordBox", 10, 160, 480, 150, ""},
+      {"Rectangle2", 210, 120, 280, 41, ""},
+      {"DelRecordButton", 360, 130, 55, 20, "削除"},
+      {"DelAllRecordButton", 428, 130, 55, 20, "全削除"},
+      {"Rectangle1", 199, 10, 221, 100, ""},
+      {"EntryDnButton", 258, 80, 25, 20, "↓"},
+      {"EntryUpButton", 220, 80, 25, 20, "↑"},
+      {"NewEntryButton", 310, 80, 40, 20, "新規"},
+      {"DelEntryButton", 363, 80, 40, 20, "削除"},
+      {"UpdateNameButton", 372, 20, 38, 20, "変更"},
+      {"EntryLevelPopup", 215, 50, 50, 20, ""},
+      {"EntryNameField", 215, 19, 150, 22, ""},
+      {"CloseButton", 430, 15, 60, 20, "閉じる"},
+      {"EntryEnableCheck", 430, 45, 50, 20, "有効"},
+      {"PlayerEntryBox", 10, 10, 190, 140, ""},
+      {"AllowDeleteCheck", 430, 75, 60, 20, "削除可"},
+      {"GameRecordBox", 10, 160, 480, 150, ""},
   };
   ASSERT_EQ(w->ControlCount(), 16);
   for (int i = 0; i < 16; ++i) {
@@ -302,8 +310,8 @@ TEST_F(RosterTest, RecordTableListsTheSelectedPlayersRecordsInEntryOrder) {
                                 {"4", "C", "", "先＿", "0", "0", "1"},
                                 {"5", "弱Mac", "", "先＿", "0", "4", "0"}}));
   Select(2);
-  EXPECT_EQ(TableRows(), (Table{{"1", "A", "", "先＿", "1", "3", "2"},
-                                {"2", "A", "", "＿後", "1", "3", "2"}}));
+  EXPECT_EQ(TableRows(),
+            (Table{{"1", "A", "", "先＿", "1", "3", "2"}, {"2", "A", "", "＿後", "1", "3", "2"}}));
   EXPECT_TRUE(w->GameRecordBox_SortColumn(w->GameRecordBox(), 4));
   Select(0);
   EXPECT_EQ(TableRows().size(), 1u);
@@ -312,13 +320,15 @@ TEST_F(RosterTest, RecordTableListsTheSelectedPlayersRecordsInEntryOrder) {
 }
 
 TEST_F(RosterTest, GameTypeNamesShowWhenDefined) {
-  WriteFile("000\t1\t1\r1\t1\tA\t1\r2\t1\t0\t1\t1\t0\t0\r2\t1\t0\t0\t1\t0\t0\r2\t1\t0\t7\t1\t0\t0\r");
+  WriteFile(
+      "000\t1\t1\r1\t1\tA\t1\r2\t1\t0\t1\t1\t0\t0\r2\t1\t0\t0\t1\t0\t0\r2\t1\t0\t7\t1\t0\t0\r");
   Open();
   w->DefineGameType("基本\r上級");
   Select(1);
   Table rows = TableRows();
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ((std::array{rows[0][2], rows[1][2], rows[2][2]}), (std::array<std::string, 3>{"基本", "上級", ""}));
+  EXPECT_EQ((std::array{rows[0][2], rows[1][2], rows[2][2]}),
+            (std::array<std::string, 3>{"基本", "上級", ""}));
 }
 
 TEST_F(RosterTest, EntryOrderCountsComputerPlayersAfterThePersons) {

@@ -26,8 +26,8 @@ void PressKey(QWidget* target, Qt::Key key, const QString& text) {
 }
 
 void Click(QWidget* target, int x, int y) {
-  QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), QPointF(x, y), Qt::LeftButton, Qt::LeftButton,
-                Qt::NoModifier);
+  QMouseEvent e(QEvent::MouseButtonPress, QPointF(x, y), QPointF(x, y), Qt::LeftButton,
+                Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(target, &e);
 }
 
@@ -44,8 +44,11 @@ bool ShowsPicture(Canvas& c, const PicturePtr& p, QPoint at) {
 }
 
 TEST_F(AboutTest, AnyKeyClosesTheBoxAndIsReportedAsNotHandled) {
-  const std::vector<std::pair<Qt::Key, QString>> keys = {
-      {Qt::Key_A, "a"}, {Qt::Key_Escape, ""}, {Qt::Key_Return, "\r"}, {Qt::Key_Space, " "}, {Qt::Key_F5, ""}};
+  const std::vector<std::pair<Qt::Key, QString>> keys = {{Qt::Key_A, "a"},
+                                                         {Qt::Key_Escape, ""},
+                                                         {Qt::Key_Return, "\r"},
+                                                         {Qt::Key_Space, " "},
+                                                         {Qt::Key_F5, ""}};
   for (const auto& [key, text] : keys) {
     auto w = AboutWindow();
     ASSERT_TRUE(w->Visible());
@@ -141,7 +144,8 @@ TEST_F(AboutTest, NameVersionNoticeAndBadgeFitTheirPlaces) {
     EXPECT_LE(QFontMetrics(label->Widget()->font()).horizontalAdvance(text), label->Width())
         << label->Text() << " is cut off";
   }
-  EXPECT_TRUE(w->AppCopy().Text().find("2026") != std::string::npos) << "the notice carries its year";
+  EXPECT_TRUE(w->AppCopy().Text().find("2026") != std::string::npos)
+      << "the notice carries its year";
 
   TargetSystemDisplay& badge = w->TheTargetSystemDisplay();
   EXPECT_EQ(badge.Width(), 16);

@@ -12,14 +12,10 @@ TEST(BoardCursorTest, ActionsLeftChooseTheCursorOfTheMode) {
     CursorAccessor plain, quick;
   };
   const Case cases[] = {
-      {-1, nullptr, nullptr},
-      {0, nullptr, nullptr},
-      {1, Move1cursor, Move1Scursor},
-      {2, Move2cursor, Move2Scursor},
-      {3, Move3cursor, Move3Scursor},
-      {4, Move4cursor, Move4Scursor},
-      {5, Move5cursor, Move5Scursor},
-      {6, Move6cursor, Move6Scursor},
+      {-1, nullptr, nullptr},         {0, nullptr, nullptr},
+      {1, Move1cursor, Move1Scursor}, {2, Move2cursor, Move2Scursor},
+      {3, Move3cursor, Move3Scursor}, {4, Move4cursor, Move4Scursor},
+      {5, Move5cursor, Move5Scursor}, {6, Move6cursor, Move6Scursor},
       {7, nullptr, nullptr},
   };
   for (const Case& c : cases) {

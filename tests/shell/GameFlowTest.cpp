@@ -97,8 +97,8 @@ TEST_F(GameFlowTest, ComputerGameRunsToItsEndAndHandsTheResultOnAfterTheEndPause
   EXPECT_TRUE(W().QuitButton().RefButtonEnable());
   EXPECT_EQ(W().ThePlayerHolder(0).CurrentMouseCursor(), ButtonCursor());
   EXPECT_EQ(W().ThePlayerHolder(1).CurrentMouseCursor(), ButtonCursor());
-  for (PeriodicTimer* t : {&W().StartingWait(), &W().EndingWait(), &W().DiceHeltz(),
-                           &W().GameHeltz()}) {
+  for (PeriodicTimer* t :
+       {&W().StartingWait(), &W().EndingWait(), &W().DiceHeltz(), &W().GameHeltz()}) {
     EXPECT_EQ(t->RefStatus(), 0);
   }
 
@@ -195,7 +195,7 @@ struct ClickOnTheOther {
   const char* what;
   bool quickKick;
   bool contextual;
-  int row;            // the pop-up row chosen, -1 none
+  int row;  // the pop-up row chosen, -1 none
   bool popsUp;
   const char* sound;  // nullptr: nothing is done
   int pointsAfter;    // the clicking side's points
@@ -278,7 +278,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClickOnTheOther{"kick chosen", false, false, 1, true, "KickSnd", 13},
                       ClickOnTheOther{"menu left", false, false, -1, true, nullptr, 12},
                       ClickOnTheOther{"quick kick click", true, false, -1, false, "StepSnd", 14},
-                      ClickOnTheOther{"quick kick contextual click", true, true, -1, false, "KickSnd", 13}),
+                      ClickOnTheOther{"quick kick contextual click", true, true, -1, false,
+                                      "KickSnd", 13}),
     [](const ::testing::TestParamInfo<ClickOnTheOther>& param) {
       std::string name = param.param.what;
       for (char& ch : name) {

@@ -15,11 +15,13 @@ TEST(GameMenuStateTest, EnablingOverPhasesRosterMirrorAndRecordWindow) {
   };
   const std::vector<Case> cases = {
       {"idle, different players", false, false, false, false, false, true, true, true, true},
-      {"idle, same player on both sides", false, false, true, false, false, true, false, true, true},
+      {"idle, same player on both sides", false, false, true, false, false, true, false, true,
+       true},
       {"start pause or playing", true, true, false, false, false, false, false, false, true},
       {"end pause over on the board, roster still busy", false, true, false, false, false, false,
        false, false, true},
-      {"board playing, roster not busy", true, false, false, false, false, false, false, true, true},
+      {"board playing, roster not busy", true, false, false, false, false, false, false, true,
+       true},
       {"record window open", false, false, false, true, false, true, true, true, false},
       {"record window open, Option held", false, false, false, true, true, true, true, true, true},
       {"Option held without a record window", false, false, false, false, true, true, true, true,

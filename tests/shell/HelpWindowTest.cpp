@@ -60,7 +60,9 @@ std::vector<std::string> Lines(const std::string& text) {
   }
 }
 
-bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 TEST_F(HelpTest, OneWindowAtATimeShownAgainAsTheUserLeftIt) {
   auto w = HelpWindow();
@@ -75,7 +77,8 @@ TEST_F(HelpTest, OneWindowAtATimeShownAgainAsTheUserLeftIt) {
   EXPECT_EQ(FrontWindow(), w.get());
   EXPECT_EQ(w->TabPanel1().Value(), 2) << "shown again as the user left it";
   int helpWindows = 0;
-  for (int i = 0; i < WindowCount(); ++i) helpWindows += dynamic_cast<class HelpWindow*>(WindowAt(i)) != nullptr;
+  for (int i = 0; i < WindowCount(); ++i)
+    helpWindows += dynamic_cast<class HelpWindow*>(WindowAt(i)) != nullptr;
   EXPECT_EQ(helpWindows, 1);
 }
 
@@ -87,7 +90,8 @@ TEST_F(HelpTest, EachTabShowsItsOwnTextAndAReopenedWindowStartsOnTheFirstTab) {
     EXPECT_EQ(w->TabPanel1().Caption(tab), captions[static_cast<std::size_t>(tab)]);
     w->TabPanel1().SetValue(tab);
     for (int n = 1; n <= 6; ++n) {
-      EXPECT_EQ(Area(*w, n).Widget()->isVisible(), n == tab + 1) << "tab " << tab << ", EditField" << n;
+      EXPECT_EQ(Area(*w, n).Widget()->isVisible(), n == tab + 1)
+          << "tab " << tab << ", EditField" << n;
     }
   }
   w->TabPanel1().SetValue(3);
@@ -167,8 +171,8 @@ TEST_F(HelpTest, TheTextsFollowTheLayoutRules) {
   // ideographic spaces; the newest release is the version the About box names.
   const std::vector<std::string> history = Lines(w->EditField4().Text());
   const std::regex release("(\\d{4})\\.(\\d{2})\\.(\\d{2})\u3000(\\d+\\.\\d+\\.\\d+)");
-  const std::string indent = kIdeographicSpace + kIdeographicSpace + kIdeographicSpace + kIdeographicSpace +
-                             kIdeographicSpace;
+  const std::string indent = kIdeographicSpace + kIdeographicSpace + kIdeographicSpace +
+                             kIdeographicSpace + kIdeographicSpace;
   std::vector<std::string> versions;
   std::string lastDate = "9999.99.99";
   for (const std::string& line : history) {
@@ -178,7 +182,8 @@ TEST_F(HelpTest, TheTextsFollowTheLayoutRules) {
       lastDate = line.substr(0, 10);
       versions.push_back(m[4]);
     } else {
-      EXPECT_TRUE(line.rfind(indent, 0) == 0 && line.size() > indent.size()) << "change line: " << line;
+      EXPECT_TRUE(line.rfind(indent, 0) == 0 && line.size() > indent.size())
+          << "change line: " << line;
       EXPECT_FALSE(versions.empty()) << "a change before its release line";
     }
   }
@@ -203,7 +208,8 @@ TEST_F(HelpTest, TheOperationTextNamesTheMenusAsTheyStand) {
       EXPECT_TRUE(Contains(text, "Ctrl+" + shortcut.substr(shortcut.find('+') + 1))) << shortcut;
     }
   }
-  for (const char* part : {"「踏む」", "「蹴る」", "Ctrlキー", "右クリック", "「有効」", "「削除可」", "「常・出・欠」"}) {
+  for (const char* part : {"「踏む」", "「蹴る」", "Ctrlキー", "右クリック", "「有効」",
+                           "「削除可」", "「常・出・欠」"}) {
     EXPECT_TRUE(Contains(text, part)) << part;
   }
 }

@@ -36,10 +36,14 @@ TEST_F(MainWindowTest, LayoutAndControlsInCreationOrder) {
     int index, left, top, width, height;
   };
   const std::vector<Place> expected = {
-      {"MoveMenu", -1, 0, 0, 0, 0},          {"TheGamePoint", -1, 41, 303, 251, 20},
-      {"TheDice", -1, 41, 5, 251, 30},       {"ThePlayerHolder", 0, 5, 270, 30, 60},
-      {"ThePlayerHolder", 1, 298, 270, 30, 60}, {"QuitButton", -1, 5, 5, 30, 30},
-      {"StartButton", -1, 298, 5, 30, 30},   {"TheGameField", -1, 40, 40, 253, 253},
+      {"MoveMenu", -1, 0, 0, 0, 0},
+      {"TheGamePoint", -1, 41, 303, 251, 20},
+      {"TheDice", -1, 41, 5, 251, 30},
+      {"ThePlayerHolder", 0, 5, 270, 30, 60},
+      {"ThePlayerHolder", 1, 298, 270, 30, 60},
+      {"QuitButton", -1, 5, 5, 30, 30},
+      {"StartButton", -1, 298, 5, 30, 30},
+      {"TheGameField", -1, 40, 40, 253, 253},
   };
   ASSERT_EQ(W().ControlCount(), static_cast<int>(expected.size()));
   for (int i = 0; i < W().ControlCount(); ++i) {
@@ -61,9 +65,10 @@ TEST_F(MainWindowTest, LayoutAndControlsInCreationOrder) {
   EXPECT_EQ(W().ThePlayerHolder(0).TabIndex(), 3);
   EXPECT_EQ(W().ThePlayerHolder(1).TabIndex(), 4);
 
-  const std::vector<std::pair<PeriodicTimer*, int>> timers = {
-      {&W().StartingWait(), 100}, {&W().EndingWait(), 100}, {&W().DiceHeltz(), 20},
-      {&W().GameHeltz(), 30}};
+  const std::vector<std::pair<PeriodicTimer*, int>> timers = {{&W().StartingWait(), 100},
+                                                              {&W().EndingWait(), 100},
+                                                              {&W().DiceHeltz(), 20},
+                                                              {&W().GameHeltz(), 30}};
   for (const auto& [t, designPeriod] : timers) {
     EXPECT_EQ(t->RefStatus(), 0);
     EXPECT_EQ(t->Mode(), 0);

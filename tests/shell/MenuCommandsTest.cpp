@@ -23,7 +23,8 @@ TEST_F(MenuCommandsTest, EnablingBeforeDuringAndAfterAGame) {
   EXPECT_FALSE(W().GameMenuTurnX()->Enabled());
   EXPECT_TRUE(W().GameMenuPlayerEntry()->Enabled());
   EXPECT_TRUE(W().GameMenuPlayerRecord()->Enabled());
-  for (const char* name : {"FileClose", "EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear"}) {
+  for (const char* name :
+       {"FileClose", "EditUndo", "EditCut", "EditCopy", "EditPaste", "EditClear"}) {
     EXPECT_FALSE(Menu()->FindItem(name)->Enabled()) << name;
   }
   EXPECT_TRUE(W().FileQuit()->Enabled());

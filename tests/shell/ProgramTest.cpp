@@ -73,9 +73,13 @@ TEST(ProgramTest, SettingsSurviveARestart) {
 
   // The program reads what is there and completes it.
   FolderItem file(config / "RuvakiSendoruの設定");
-  ASSERT_TRUE(file.WriteAll("00" "1302B1"));
+  ASSERT_TRUE(
+      file.WriteAll("00"
+                    "1302B1"));
   EXPECT_EQ(RunProgramOnce(config.Path()), 0);
-  EXPECT_EQ(ReadSettings(config), "00" "1302B150305030");
+  EXPECT_EQ(ReadSettings(config),
+            "00"
+            "1302B150305030");
   EXPECT_EQ(file.MacType().value_or("PREF"), "PREF");
   EXPECT_EQ(file.MacCreator().value_or("RvSd"), "RvSd");
 }

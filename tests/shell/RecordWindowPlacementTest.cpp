@@ -22,7 +22,10 @@ class RecordWindowPlacementTest : public AppTest {
 };
 
 TEST_F(RecordWindowPlacementTest, OptionOpensAtTheResetPlaceWhateverWasStored) {
-  Start("030310" "4000" "6000");
+  Start(
+      "030310"
+      "4000"
+      "6000");
   Keyboard::SetOverrideForTesting(1);
   RunMenuEnablingPass();
   EXPECT_TRUE(W().GameMenuPlayerRecord()->Enabled());
@@ -35,7 +38,10 @@ TEST_F(RecordWindowPlacementTest, OptionOpensAtTheResetPlaceWhateverWasStored) {
 }
 
 TEST_F(RecordWindowPlacementTest, OpensAtTheStoredOffsetAndFollowsTheMainWindow) {
-  Start("030310" "4960" "5100");
+  Start(
+      "030310"
+      "4960"
+      "5100");
   Keyboard::SetOverrideForTesting(0);
   W()._GameMenuPlayerRecord_Action();
   ASSERT_TRUE(W().ItsPlayerRecordWindow);
@@ -83,7 +89,10 @@ TEST_F(RecordWindowPlacementTest, OffsetsBeyondFourDigitsAreClampedNotShifted) {
 
 // The writers only ever store 0000..9999; a damaged file may hold any four characters.
 TEST_F(RecordWindowPlacementTest, DamagedOffsetsReadWithinTheStoredRange) {
-  Start("030311" "9e99" "-9e9");
+  Start(
+      "030311"
+      "9e99"
+      "-9e9");
   ASSERT_TRUE(W().ItsPlayerRecordWindow);
   EXPECT_TRUE(Rec().Visible());
   EXPECT_EQ(DX(), 4999);
@@ -116,7 +125,9 @@ TEST_F(RecordWindowPlacementTest, UserClosingForgetsItQuittingKeepsItForTheNextS
   W()._GameMenuPlayerRecord_Action();
   ASSERT_TRUE(W().ItsPlayerRecordWindow);
   Stop();
-  EXPECT_EQ(SettingsFile(), "00030311" "50305030");
+  EXPECT_EQ(SettingsFile(),
+            "00030311"
+            "50305030");
   Start(std::nullopt);
   ASSERT_TRUE(W().ItsPlayerRecordWindow);
   EXPECT_TRUE(Rec().Visible());
@@ -131,7 +142,9 @@ TEST_F(RecordWindowPlacementTest, CloseBoxOnTheMainWindowClosesEveryWindowAndQui
   EXPECT_EQ(WindowCount(), 0);
   EXPECT_TRUE(app_->CloseRaised());
   // The record window was closed while the application went on, so it is not reopened.
-  EXPECT_EQ(SettingsFile(), "00030310" "50305030");
+  EXPECT_EQ(SettingsFile(),
+            "00030310"
+            "50305030");
 }
 
 }  // namespace

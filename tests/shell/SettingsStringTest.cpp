@@ -47,12 +47,21 @@ TEST(SettingsStringReaders, OddBytesReadAsTheirNeutralValues) {
       {"10131010004960", true, 0, 1, 0, 2, false, -4000, -40},
       {"x0020x1abcd12x", false, 0, 0, 2, 1, true, -4999, -5000},
       {"2330Z09999----", false, 3, 3, -1, -1, false, 4999, -5000},
-      {"0x0412" "0000" "0000", false, 0, 0, -1, -1, true, -5000, -5000},
+      {"0x0412"
+       "0000"
+       "0000",
+       false, 0, 0, -1, -1, true, -5000, -5000},
       {"", false, 0, 0, -1, -1, true, -5000, -5000},
       {"1", true, 0, 0, -1, -1, true, -5000, -5000},
       {"004", false, 0, 4, -1, -1, true, -5000, -5000},
-      {"030311" "9e99" "-9e9", false, 3, 0, 1, 2, true, 4999, -5000},
-      {"030311" "&H1F" "1e3x", false, 3, 0, 1, 2, true, -4969, -4000},
+      {"030311"
+       "9e99"
+       "-9e9",
+       false, 3, 0, 1, 2, true, 4999, -5000},
+      {"030311"
+       "&H1F"
+       "1e3x",
+       false, 3, 0, 1, 2, true, -4969, -4000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("data \"" + c.data + "\"");
@@ -70,7 +79,7 @@ TEST(SettingsStringReaders, OddBytesReadAsTheirNeutralValues) {
 
 TEST(SettingsStringReaders, ArrangementTable) {
   const std::vector<std::pair<std::string, int>> cases = {
-      {"01", 0}, {"02", 0}, {"03", 0}, {"10", 1}, {"20", 1}, {"30", 1}, {"00", 2},
+      {"01", 0},  {"02", 0},  {"03", 0},  {"10", 1},  {"20", 1},  {"30", 1},  {"00", 2},
       {"04", -1}, {"40", -1}, {"11", -1}, {"33", -1}, {"0x", -1}, {" 0", -1}, {"0", -1},
   };
   for (const auto& [pair, item] : cases) {
@@ -96,7 +105,8 @@ TEST(SettingsStringWriters, StartupArrangementAndLevel) {
       {"03031050305030", {{'L', 0, "0101"}}},
       {"00231050305030", {{'L', 2, "0033"}, {'A', 2, "0003"}}},
       {"0x3x1050305030", {{'A', 1, "0x0x"}, {'A', 0, "00xx"}}},
-      {"03031050305030", {{'A', 3, "0303"}, {'A', -1, "0303"}, {'L', 3, "0303"}, {'L', -1, "0303"}}},
+      {"03031050305030",
+       {{'A', 3, "0303"}, {'A', -1, "0303"}, {'L', 3, "0303"}, {'L', -1, "0303"}}},
   };
   for (const Case& c : cases) {
     Store s(c.start);
@@ -123,13 +133,18 @@ TEST(SettingsStringWriters, QuickKickSoundAndRecordFlag) {
   SettingsString::SetQuickKick(s, false);
   SettingsString::SetSoundLevel(s, "0");
   SettingsString::SetRecordWindowOpen(s, false);
-  EXPECT_EQ(s.GetData(), "0303" "0" "0" "5030" "5030");
+  EXPECT_EQ(s.GetData(),
+            "0303"
+            "0"
+            "0"
+            "5030"
+            "5030");
 }
 
 TEST(SettingsStringWriters, OffsetsAlwaysFourDigits) {
   const std::vector<std::pair<int, std::string>> cases = {
-      {30, "5030"},    {-40, "4960"},   {100, "5100"},   {0, "5000"},
-      {-5000, "0000"}, {4999, "9999"},  {-5001, "0000"}, {5000, "9999"},
+      {30, "5030"},      {-40, "4960"},    {100, "5100"},     {0, "5000"},
+      {-5000, "0000"},   {4999, "9999"},   {-5001, "0000"},   {5000, "9999"},
       {-123456, "0000"}, {123456, "9999"}, {INT_MIN, "0000"}, {INT_MAX, "9999"},
   };
   for (const auto& [offset, digits] : cases) {
@@ -141,7 +156,11 @@ TEST(SettingsStringWriters, OffsetWritesNeverShiftOrDropBytes) {
   const std::vector<std::pair<int, int>> offsets = {
       {120, 30}, {-40, 100}, {-5000, 4999}, {-9000, 9000}, {100000, -100000}, {INT_MIN, INT_MAX}};
   for (const auto& [left, top] : offsets) {
-    Store s("1302B1" "5030" "5030" "XYZ");
+    Store s(
+        "1302B1"
+        "5030"
+        "5030"
+        "XYZ");
     SettingsString::SetRecordOffsets(s, left, top);
     const std::string data = s.GetData();
     ASSERT_EQ(data.size(), 17u);
@@ -149,8 +168,10 @@ TEST(SettingsStringWriters, OffsetWritesNeverShiftOrDropBytes) {
     EXPECT_EQ(data.substr(6, 4), SettingsString::FormatOffset(left));
     EXPECT_EQ(data.substr(10, 4), SettingsString::FormatOffset(top));
     EXPECT_EQ(data.substr(14), "XYZ");
-    EXPECT_EQ(SettingsString::RecordLeftOffset(s), std::clamp(static_cast<double>(left), -5000.0, 4999.0));
-    EXPECT_EQ(SettingsString::RecordTopOffset(s), std::clamp(static_cast<double>(top), -5000.0, 4999.0));
+    EXPECT_EQ(SettingsString::RecordLeftOffset(s),
+              std::clamp(static_cast<double>(left), -5000.0, 4999.0));
+    EXPECT_EQ(SettingsString::RecordTopOffset(s),
+              std::clamp(static_cast<double>(top), -5000.0, 4999.0));
   }
   Store s("03031050300000");
   SettingsString::ResetRecordOffsets(s);

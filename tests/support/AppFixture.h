@@ -31,11 +31,15 @@ class AppTest : public ::testing::Test {
   int PlaysOf(const std::string& soundName) const;
 
   void AdvanceMs(int ms) { time_.AdvanceMs(ms); }
-  bool RunUntil(const std::function<bool()>& pred, int maxMs) { return time_.RunUntil(pred, maxMs); }
+  bool RunUntil(const std::function<bool()>& pred, int maxMs) {
+    return time_.RunUntil(pred, maxMs);
+  }
   // Runs the game on until the end pause is over (the board is free again).
   bool RunGameToEnd(int maxMs = 3'000'000);
 
-  class MainWindow& W() { return *main_; }
+  class MainWindow& W() {
+    return *main_;
+  }
 
   TempDir config_{true};
   FakeTime time_;

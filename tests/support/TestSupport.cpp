@@ -56,7 +56,9 @@ double SeededRandom::Next() {
   return static_cast<double>(state_ >> 11) / 9007199254740992.0;
 }
 
-BeepCounter::BeepCounter() { SetBeepHook([this] { ++count_; }); }
+BeepCounter::BeepCounter() {
+  SetBeepHook([this] { ++count_; });
+}
 BeepCounter::~BeepCounter() { SetBeepHook({}); }
 
 SoundRecorder::SoundRecorder() {

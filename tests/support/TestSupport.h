@@ -51,7 +51,8 @@ class FakeTime {
 class ScriptedRandom : public RandomSource {
  public:
   explicit ScriptedRandom(std::vector<double> values = {});
-  ScriptedRandom(std::initializer_list<double> values) : ScriptedRandom(std::vector<double>(values)) {}
+  ScriptedRandom(std::initializer_list<double> values)
+      : ScriptedRandom(std::vector<double>(values)) {}
   ~ScriptedRandom() override;
   ScriptedRandom(const ScriptedRandom&) = delete;
   ScriptedRandom& operator=(const ScriptedRandom&) = delete;
