@@ -89,6 +89,7 @@ void MainWindow::_CreateControls0() {
     auto holder = std::make_shared<ThePlayerHolderMember>(index);
     AddControl(holder, "ThePlayerHolder", index);
     holder->SetBounds(index == 0 ? 5 : 298, 270, 30, 60);
+    holder->SetTabIndex(3 + index);
     PlayerHolder* h = holder.get();
     holder->Open = [this, h] { ThePlayerHolder_Open(*h); };
     holder->RequestMenu = [this](PlayerHolder& sender) { ThePlayerHolder_RequestMenu(sender); };
@@ -113,6 +114,11 @@ void MainWindow::_CreateControls0() {
   auto field = std::make_shared<GameField>();
   AddControl(field, "TheGameField");
   field->SetBounds(40, 40, 253, 253);
+  // None of the window's visible controls takes part in the keyboard order.
+  for (const char* name : {"TheGamePoint", "TheDice", "QuitButton", "StartButton", "TheGameField"}) {
+    FindControl(name)->SetTabStop(false);
+  }
+  for (int index : {0, 1}) FindControl("ThePlayerHolder", index)->SetTabStop(false);
   GameField* f = field.get();
   field->SoundEffect = [this, f](const SoundPtr& s) { TheGameField_SoundEffect(*f, s); };
   field->OperationDisable = [this, f] { TheGameField_OperationDisable(*f); };

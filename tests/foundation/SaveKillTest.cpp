@@ -92,6 +92,9 @@ struct SavePath {
       expected;
 };
 
+// Names the path in test names and failures instead of dumping the struct's bytes.
+void PrintTo(const SavePath& path, std::ostream* os) { *os << path.name; }
+
 class SaveKill : public ::testing::TestWithParam<SavePath> {};
 
 TEST_P(SaveKill, AKilledSaveLeavesTheOldOrTheNewFileNeverAPartialOne) {

@@ -49,6 +49,7 @@ TEST_F(MainWindowTest, LayoutAndControlsInCreationOrder) {
     EXPECT_EQ(c.Name, p.name);
     EXPECT_EQ(c.Index, p.index);
     if (p.name == "MoveMenu") continue;
+    EXPECT_FALSE(c.TabStop()) << "no visible control is in the keyboard order";
     EXPECT_EQ(c.Left(), p.left);
     EXPECT_EQ(c.Top(), p.top);
     EXPECT_EQ(c.Width(), p.width);
@@ -57,6 +58,8 @@ TEST_F(MainWindowTest, LayoutAndControlsInCreationOrder) {
   // The board sits in the middle of the width.
   EXPECT_EQ(W().TheGameField().Left(), 333 - W().TheGameField().Left() - 253);
   EXPECT_EQ(&W().ThePlayerHolder(1), W().ControlAt(4));
+  EXPECT_EQ(W().ThePlayerHolder(0).TabIndex(), 3);
+  EXPECT_EQ(W().ThePlayerHolder(1).TabIndex(), 4);
 
   const std::vector<std::pair<PeriodicTimer*, int>> timers = {
       {&W().StartingWait(), 100}, {&W().EndingWait(), 100}, {&W().DiceHeltz(), 20},
