@@ -38,6 +38,8 @@ struct PartWriteCase {
   std::string expected;
 };
 
+void PrintTo(const PartWriteCase& c, std::ostream* os) { *os << c.what; }
+
 class PartWriteTest : public ::testing::TestWithParam<PartWriteCase> {};
 
 TEST_P(PartWriteTest, LeavesTheExpectedData) {

@@ -81,6 +81,8 @@ struct HumanCase {
   Calls expected;
 };
 
+void PrintTo(const HumanCase& c, std::ostream* os) { *os << c.what; }
+
 class HumanPlayerInput : public ::testing::TestWithParam<HumanCase> {};
 
 TEST_P(HumanPlayerInput, AnswersOnlyNeighbouringCells) {

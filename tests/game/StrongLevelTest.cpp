@@ -96,6 +96,8 @@ struct ApproachCase {
   int expected;
 };
 
+void PrintTo(const ApproachCase& c, std::ostream* os) { *os << c.what; }
+
 class StrongApproach : public StrongLevel, public ::testing::WithParamInterface<ApproachCase> {};
 
 TEST_P(StrongApproach, Moves) {
