@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ProgramUnderTest.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -34,10 +36,6 @@ const char kRosterFile[] = "RuvakiSendoruの記録";
 const char kMainTitle[] = "RuvakiSendoru";
 const char kRecordTitle[] = "対戦成績";
 const char kRosterTitle[] = "対戦設定";
-
-fs::path ProgramPath() {
-  return fs::read_symlink("/proc/self/exe").parent_path() / "RuvakiSendoru";
-}
 
 // Output of a shell command (stderr dropped); none ever runs longer than 20 s.
 std::string Sh(const std::string& command) {
@@ -143,18 +141,7 @@ class Desktop : public ::testing::Test {
     xvfb_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
                   {}, "xvfb.log", fds[1]);
     ::close(fds[1]);
-    std::string number;
-    const auto end = Clock::now() + milliseconds(20000);
-    while (Clock::now() < end && number.find('\n') == std::string::npos) {
-      pollfd p{fds[0], POLLIN, 0};
-      if (::poll(&p, 1, 200) <= 0) continue;
-      char c;
-      if (::read(fds[0], &c, 1) != 1) break;
-      number += c;
-    }
-    ::close(fds[0]);
-    if (number.find('\n') != std::string::npos)
-      display_ = ":" + number.substr(0, number.find('\n'));
+    display_ = ReadDisplayName(fds[0]);
   }
 
   static void Stop(pid_t& pid) {

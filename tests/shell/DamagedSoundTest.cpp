@@ -22,6 +22,7 @@
 
 #include "platform/FolderItem.h"
 #include "roster/GamePlayerEntryFile.h"
+#include "tests/support/ProgramUnderTest.h"
 #include "tests/support/TestSupport.h"
 
 extern char** environ;
@@ -32,10 +33,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
-
-fs::path ProgramPath() {
-  return fs::read_symlink("/proc/self/exe").parent_path() / "RuvakiSendoru";
-}
 
 bool OnPath(const std::string& tool) {
   return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
@@ -82,12 +79,7 @@ class VirtualDisplay {
     pid_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp"}, {},
                  fds[1]);
     ::close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c;
-    while (::poll(&p, 1, 20000) == 1 && ::read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    ::close(fds[0]);
-    if (!number.empty()) name_ = ":" + number;
+    name_ = ReadDisplayName(fds[0]);
   }
   ~VirtualDisplay() {
     if (pid_ > 0) ::kill(pid_, SIGTERM);
@@ -111,8 +103,14 @@ std::string PlayAndQuit(const Cut& cut) {
   TempDir bundle, config;
   std::error_code ec;
   fs::create_directories(bundle / "bin");
-  fs::create_hard_link(ProgramPath(), bundle / "bin" / "RuvakiSendoru", ec);
-  if (ec) fs::copy_file(ProgramPath(), bundle / "bin" / "RuvakiSendoru", ec);
+  // The program and its sound output module, which it loads from beside itself: without the
+  // module every sound would be silent and nothing here would be loaded at all.
+  for (const fs::path& file :
+       {ProgramPath(), ProgramPath().parent_path() / "sound_effect_output.so"}) {
+    fs::create_hard_link(file, bundle / "bin" / file.filename(), ec);
+    if (ec) fs::copy_file(file, bundle / "bin" / file.filename(), ec);
+    if (ec) return "cannot make the bundle: " + ec.message();
+  }
   fs::copy(ProgramPath().parent_path().parent_path() / "Resources", bundle / "Resources",
            fs::copy_options::recursive, ec);
   if (ec) return "cannot make the bundle: " + ec.message();

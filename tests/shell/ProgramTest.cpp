@@ -13,13 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/FolderItem.h"
+#include "tests/support/ProgramUnderTest.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
-
-std::filesystem::path ProgramPath() {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "RuvakiSendoru";
-}
 
 // True once the process catches SIGTERM, that is once the program can quit cleanly on it.
 bool CatchesTerm(pid_t pid) {
