@@ -1,5 +1,8 @@
 #include "foundation/Assets.h"
 
+#include <string>
+#include <vector>
+
 #include "platform/Application.h"
 
 namespace {
@@ -88,6 +91,13 @@ PictureCache gPictures[kPictureCount] = {
     {"Winner0Pict.png", false, nullptr},      {"Winner1Pict.png", false, nullptr},
 };
 
+// The pictures the main window shows as it opens, in the order it asks for them.
+constexpr PictureId kShownAtOpen[] = {
+    kBackPict,         kQuitButtonPictN,  kStartButtonPictN, kPointBarPict,    kPointDispPict,
+    kDiceBackPict,     kPlayerDispPict,   kPlayerPict,       kQuitButtonPictD, kQuitButtonPictR,
+    kStartButtonPictD, kStartButtonPictR, kFieldPict,        kCellPict,
+};
+
 SoundCache gSounds[kSoundCount] = {
     {"SoundVolSnd.wav", nullptr}, {"SilenceSnd.wav", nullptr}, {"MoveSnd.wav", nullptr},
     {"KickSnd.wav", nullptr},     {"StepSnd.wav", nullptr},    {"EndSnd.wav", nullptr},
@@ -145,6 +155,17 @@ FolderItemPtr _GetApplicationBundleResources() {
   FolderItemPtr resources = bundle->Child("Resources");
   if (!resources || !resources->Directory()) return nullptr;
   return resources;
+}
+
+void PrefetchPictures() {
+  const FolderItemPtr folder = _GetApplicationBundleResources();
+  if (!folder) return;
+  std::vector<std::string> paths;
+  for (PictureId id : kShownAtOpen) {
+    if (const FolderItemPtr file = folder->Child(gPictures[id].file))
+      paths.push_back(file->Path().string());
+  }
+  Picture::Prefetch(paths);
 }
 
 SoundPtr SoundVolSnd() { return LoadSound(kSoundVolSnd); }

@@ -12,6 +12,11 @@
 // at every call, nil when a folder on the way is missing.
 FolderItemPtr _GetApplicationBundleResources();
 
+// Has the pictures the main window shows as it opens decoded on a thread of their own, so that
+// the toolkit's start and their decoding overlap. Their accessors load and cache them as before,
+// and find them decoded.
+void PrefetchPictures();
+
 SoundPtr SoundVolSnd();
 SoundPtr SilenceSnd();
 PicturePtr IconPict();

@@ -1,7 +1,6 @@
 #include "platform/MouseCursor.h"
 
 #include <algorithm>
-#include <sstream>
 
 #include <QCursor>
 #include <QFile>
@@ -52,12 +51,15 @@ MouseCursorPtr ResourceFork::getCursor(int id) const {
   // A cursor without a line of its own in the hot-spot list points with its top-left corner.
   int hotX = 0, hotY = 0;
   QFile list(root + "/hotspots.txt");
-  std::istringstream lines(list.open(QIODevice::ReadOnly) ? list.readAll().toStdString() : "");
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream fields(line);
-    int lineId, x, y;
-    if (fields >> lineId >> x >> y && lineId == id) {
+  const QByteArray lines = list.open(QIODevice::ReadOnly) ? list.readAll() : QByteArray();
+  for (const QByteArray& line : lines.split('\n')) {
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    bool ok[3] = {false, false, false};
+    if (fields.size() < 3) continue;
+    const int lineId = fields[0].toInt(&ok[0]);
+    const int x = fields[1].toInt(&ok[1]);
+    const int y = fields[2].toInt(&ok[2]);
+    if (ok[0] && ok[1] && ok[2] && lineId == id) {
       hotX = x;
       hotY = y;
       break;

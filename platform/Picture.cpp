@@ -1,10 +1,20 @@
 #include "platform/Picture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QImage>
 #include <QImageReader>
 #include <QString>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "platform/Graphics.h"
+#include "platform/PngReader.h"
 
 struct Picture::Impl {
   QImage image;
@@ -40,11 +50,136 @@ Picture::Picture(int width, int height, int depth) : impl_(std::make_unique<Impl
 
 Picture::~Picture() = default;
 
+namespace {
+// Which file, as it was when read: a picture decoded ahead of time is used only if its file is
+// still the same.
+struct FileStamp {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  timespec modified{};
+  bool operator==(const FileStamp& o) const {
+    return device == o.device && inode == o.inode && size == o.size &&
+           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+  }
+};
+
+FileStamp StampOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
+
+// The program's own pictures are read without the toolkit's image plugins. Nothing when the file
+// cannot be opened; a null image when it is for the toolkit to try.
+std::optional<QImage> DecodeOwnPng(const std::string& path, FileStamp* stamp) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::vector<unsigned char> bytes;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < (64 << 20)) {
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    bytes.resize(got);
+  }
+  ::close(fd);
+  if (stamp) *stamp = StampOf(st);
+  PngReader reader(bytes.data(), bytes.size());
+  if (!reader.ReadHeader()) return QImage();
+  QImage image(reader.Width(), reader.Height(),
+               reader.HasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  if (image.isNull()) return QImage();
+  if (!reader.ReadPixels(reinterpret_cast<uint32_t*>(image.bits()),
+                         static_cast<size_t>(image.bytesPerLine())))
+    return QImage();
+  return image;
+}
+
+// Pictures decoded on a thread of their own while the program starts, each taken once by Open.
+struct Prefetch {
+  struct Item {
+    std::string path;
+    FileStamp stamp;
+    QImage image;
+    bool done = false;
+    bool taken = false;
+  };
+  std::mutex mutex;
+  std::condition_variable decoded;
+  std::vector<Item> items;
+  std::thread worker;
+
+  ~Prefetch() {
+    if (worker.joinable()) worker.join();
+  }
+
+  void Run() {
+    for (size_t i = 0;; ++i) {
+      std::string path;
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (i >= items.size()) return;
+        path = items[i].path;
+      }
+      FileStamp stamp;
+      QImage image = DecodeOwnPng(path, &stamp).value_or(QImage());
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        items[i].image = std::move(image);
+        items[i].stamp = stamp;
+        items[i].done = true;
+      }
+      decoded.notify_all();
+    }
+  }
+
+  // The image decoded ahead for this path, or null; waits while it is being decoded.
+  QImage Take(const std::string& path) {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (Item& item : items) {
+      if (item.path != path || item.taken) continue;
+      decoded.wait(lock, [&item] { return item.done; });
+      item.taken = true;
+      QImage image = std::move(item.image);
+      item.image = QImage();
+      struct stat st {};
+      if (image.isNull() || ::stat(path.c_str(), &st) != 0 || !(StampOf(st) == item.stamp))
+        return QImage();
+      return image;
+    }
+    return QImage();
+  }
+};
+
+Prefetch& ThePrefetch() {
+  static Prefetch prefetch;
+  return prefetch;
+}
+}  // namespace
+
+void Picture::Prefetch(const std::vector<std::string>& paths) {
+  ::Prefetch& p = ThePrefetch();
+  std::lock_guard<std::mutex> lock(p.mutex);
+  if (p.worker.joinable() || paths.empty()) return;  // once per run
+  for (const std::string& path : paths) p.items.push_back({path, {}, QImage(), false, false});
+  p.worker = std::thread([&p] { p.Run(); });
+}
+
 std::shared_ptr<Picture> Picture::Open(const std::string& path) {
-  // The program's pictures are PNG files; anything else is refused, not tried with every decoder.
-  QImageReader reader(QString::fromStdString(path), "png");
-  reader.setAutoDetectImageFormat(false);
-  const QImage loaded = reader.read();
+  QImage loaded = ThePrefetch().Take(path);
+  if (loaded.isNull()) {
+    std::optional<QImage> own = DecodeOwnPng(path, nullptr);
+    if (!own) return nullptr;
+    loaded = std::move(*own);
+  }
+  if (loaded.isNull()) {
+    // Anything else the program is given must still be a PNG file: it is not tried with every
+    // decoder.
+    QImageReader reader(QString::fromStdString(path), "png");
+    reader.setAutoDetectImageFormat(false);
+    loaded = reader.read();
+  }
   if (loaded.isNull() || loaded.width() <= 0 || loaded.height() <= 0) return nullptr;
   auto p = std::make_shared<Picture>(0, 0, 32);
   // A picture without alpha stays opaque, so that drawing it is a plain copy with no blending.

@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Color.h"
 
@@ -18,6 +19,10 @@ class Picture {
 
   // nullptr when the file is missing or is not a readable image.
   static std::shared_ptr<Picture> Open(const std::string& path);
+  // Starts decoding these files on a thread of its own (once per run), so that a program can have
+  // its first pictures decoded while the toolkit starts. Open takes such a picture once, if its
+  // file has not changed since; every other Open reads the file.
+  static void Prefetch(const std::vector<std::string>& paths);
 
   int Width() const;
   int Height() const;

@@ -1,11 +1,16 @@
 #include "platform/Sound.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <string_view>
 #include <type_traits>
 
 #include "platform/FolderItem.h"
@@ -61,19 +66,36 @@ std::uint32_t Le32(const unsigned char* p) {
 }
 std::uint16_t Le16(const unsigned char* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 
-bool ReadAt(std::istream& in, std::uint64_t at, unsigned char* out, std::size_t n) {
-  in.clear();
-  in.seekg(static_cast<std::streamoff>(at));
-  return static_cast<bool>(in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n)));
+bool ReadAt(std::string_view bytes, std::uint64_t at, unsigned char* out, std::size_t n) {
+  if (at > bytes.size() || n > bytes.size() - at) return false;
+  std::memcpy(out, bytes.data() + at, n);
+  return true;
+}
+
+// The whole file, or nothing when it cannot be read or is larger than any sound of the program.
+std::optional<std::string> ReadFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> bytes;
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= (64 << 20)) {
+    bytes.emplace(static_cast<size_t>(st.st_size), '\0');
+    size_t got = 0;
+    while (got < bytes->size()) {
+      const ssize_t n = ::read(fd, bytes->data() + got, bytes->size() - got);
+      if (n <= 0) break;
+      got += static_cast<size_t>(n);
+    }
+    bytes->resize(got);
+  }
+  ::close(fd);
+  return bytes;
 }
 }  // namespace
 
-bool Sound::IsPlayableWave(std::istream& in) {
-  in.clear();
-  in.seekg(0, std::ios::end);
-  const std::streamoff end = in.tellg();
-  if (end < 12) return false;
-  const auto size = static_cast<std::uint64_t>(end);
+bool Sound::IsPlayableWave(std::string_view in) {
+  if (in.size() < 12) return false;
+  const auto size = static_cast<std::uint64_t>(in.size());
 
   unsigned char header[12];
   if (!ReadAt(in, 0, header, 12)) return false;
@@ -132,8 +154,8 @@ Sound::~Sound() {
 }
 
 std::shared_ptr<Sound> Sound::Open(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in || !IsPlayableWave(in)) return nullptr;
+  const std::optional<std::string> bytes = ReadFile(path);
+  if (!bytes || !IsPlayableWave(*bytes)) return nullptr;
   return std::shared_ptr<Sound>(new Sound(path));
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 #include <functional>
-#include <istream>
+#include <string_view>
 #include <memory>
 #include <string>
 
@@ -22,7 +22,7 @@ class Sound {
   // bits with at least one channel, a rate the toolkit can hold and a matching block size; the
   // data chunk follows it and holds a positive whole number of blocks. The loader of a file that
   // claims more than it holds never finishes.
-  static bool IsPlayableWave(std::istream& in);
+  static bool IsPlayableWave(std::string_view bytes);
 
   int Volume() const { return volume_; }
   void SetVolume(int volume);  // clamped to 0..100

@@ -5,6 +5,7 @@
 #include "shell/Startup.h"
 
 int main(int argc, char** argv) {
+  PrefetchPictures();
   QApplication qtApp(argc, argv);
   // The texts are Japanese; IPAGothic covers them wherever the system default font does not.
   QFont font = QApplication::font();

@@ -55,10 +55,7 @@ std::string Wave(const std::string& chunks) {
 
 std::string Samples(std::size_t n) { return std::string(n, '\0'); }
 
-bool Playable(const std::string& bytes) {
-  std::istringstream in(bytes);
-  return Sound::IsPlayableWave(in);
-}
+bool Playable(const std::string& bytes) { return Sound::IsPlayableWave(bytes); }
 
 TEST(SoundCheck, OnlyWholePcmWavesThatTheLoaderFinishesArePlayable) {
   const std::string plain = Wave(Fmt() + Chunk("data", Samples(200)));
@@ -164,6 +161,12 @@ TEST(SoundPlay, FirstPlayLoadsTheOutputModule) {
   if (loaded) dlclose(loaded);
   sound->Stop();
   EXPECT_FALSE(sound->IsPlaying());
+  // A sound released while the toolkit still loads it is parked for the rest of the run, which
+  // the leak check would report: the test ends once the load is done, however busy the machine.
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+       Sound::LoadingForTesting() > 0 && std::chrono::steady_clock::now() < until;)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(Sound::LoadingForTesting(), 0);
 }
 
 // Ends the process with a message unless disarmed in time: a release that blocks would otherwise
