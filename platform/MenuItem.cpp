@@ -117,6 +117,12 @@ void MenuItem::Append(MenuItemPtr item) {
   }
   item->parent_ = this;
   children_.push_back(std::move(item));
+  // A menu that shows the other children already needs only the new one: menus are built item by
+  // item, and building them anew each time costs the start of the program.
+  if (shownAsMenu_ && impl_->menu && impl_->menu->actions().size() + 1 == Count()) {
+    impl_->menu->addAction(children_.back()->QtAction());
+    return;
+  }
   ChildrenChanged();
 }
 

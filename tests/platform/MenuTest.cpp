@@ -233,6 +233,15 @@ TEST_F(MenuTest, TheTreeIsBuiltAndSearchedByNameAndIndex) {
   EXPECT_EQ(players->Item(3), nullptr);
   EXPECT_EQ(players->Item(0)->Parent(), players.get());
 
+  // Each menu shows its children's actions in their order, however it was built.
+  auto showsItsChildren = [](MenuItem& m) {
+    QList<QAction*> children;
+    for (int i = 0; i < m.Count(); ++i) children << m.Item(i)->QtAction();
+    return m.QtMenu()->actions() == children;
+  };
+  EXPECT_TRUE(showsItsChildren(*game));
+  EXPECT_TRUE(showsItsChildren(*players));
+
   // An item with children shows as a submenu; emptied, as a plain item.
   QMenu* gameMenu = game->QtMenu();
   EXPECT_TRUE(gameMenu->actions().contains(players->QtMenu()->menuAction()));
@@ -249,6 +258,12 @@ TEST_F(MenuTest, TheTreeIsBuiltAndSearchedByNameAndIndex) {
   single->Append(moved);
   EXPECT_EQ(players->Count(), 0);
   EXPECT_EQ(moved->Parent(), single.get());
+  single->Append(NewItem("N", "n", true));
+  single->Append(players);
+  single->Append(moved);  // moved to the end
+  EXPECT_EQ(single->Item(2), moved);
+  EXPECT_TRUE(showsItsChildren(*single));
+  EXPECT_TRUE(showsItsChildren(*game));
 }
 
 TEST_F(MenuTest, DocumentWindowsShowTheApplicationBarAndFloatingWindowsNone) {
