@@ -32,11 +32,8 @@ void Control::SetWidget(QWidget* w) {
 
 QWidget* Control::Widget() const {
   if (!widget_ && !madeOnce_) {
-    if (window_) {
-      window_->MakeControlWidgets();
-    } else {
-      const_cast<Control*>(this)->MakeWidgetNow();
-    }
+    if (window_) window_->MakeControlWidgets();
+    const_cast<Control*>(this)->MakeWidgetNow();
   }
   return widget_;
 }

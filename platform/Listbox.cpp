@@ -128,6 +128,7 @@ void Listbox::SetColumnCount(int n) {
   }
   ApplyWidths();
 }
+
 void Listbox::SetColumnWidths(const std::string& widths) {
   widths_ = widths;
   ApplyWidths();

@@ -473,8 +473,7 @@ TEST_F(HiddenWindowTest, UserInputThroughTheWidgetsChangesTheStateAndRaisesTheEv
   check->SetValue(false);
   field->SetText("c");
   popup->SetListIndex(-1);
-  EXPECT_EQ(events,
-            (std::vector<std::string>{"list -1", "check 0", "field c", "popup "}));
+  EXPECT_EQ(events, (std::vector<std::string>{"list -1", "check 0", "field c", "popup "}));
   EXPECT_TRUE(tree->selectedItems().isEmpty());
   EXPECT_FALSE(static_cast<QCheckBox*>(check->Widget())->isChecked());
   EXPECT_EQ(static_cast<QLineEdit*>(field->Widget())->text().toStdString(), "c");
