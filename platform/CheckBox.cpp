@@ -2,24 +2,35 @@
 
 #include <QCheckBox>
 
-CheckBox::CheckBox() {
+CheckBox::CheckBox() = default;
+
+QWidget* CheckBox::MakeWidget() {
   auto* b = new QCheckBox;
-  QObject::connect(b, &QCheckBox::toggled, Context(), [this] { Event_Action(); });
-  SetWidget(b);
-  ApplyFont();
+  // A click by the user; a change by the program has set the value already.
+  QObject::connect(b, &QCheckBox::toggled, Context(), [this](bool checked) {
+    if (checked == value_) return;
+    value_ = checked;
+    Event_Action();
+  });
+  return b;
+}
+
+void CheckBox::ApplyState() {
+  TextControl::ApplyState();
+  auto* b = static_cast<QCheckBox*>(MadeWidget());
+  b->setText(QString::fromStdString(Literal(caption_)));
+  b->setChecked(value_);
 }
 
 void CheckBox::SetCaption(const std::string& caption) {
   caption_ = caption;
-  if (auto* b = static_cast<QCheckBox*>(Widget()))
+  if (auto* b = static_cast<QCheckBox*>(MadeWidget()))
     b->setText(QString::fromStdString(Literal(caption)));
 }
 
-bool CheckBox::Value() const {
-  auto* b = static_cast<QCheckBox*>(Widget());
-  return b && b->isChecked();
-}
-
 void CheckBox::SetValue(bool value) {
-  if (auto* b = static_cast<QCheckBox*>(Widget())) b->setChecked(value);
+  if (value == value_) return;
+  value_ = value;
+  if (auto* b = static_cast<QCheckBox*>(MadeWidget())) b->setChecked(value);
+  Event_Action();
 }

@@ -12,7 +12,7 @@ class CheckBox : public TextControl {
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& caption);
-  bool Value() const;
+  bool Value() const { return value_; }
   void SetValue(bool value);
 
   std::function<void()> Action;
@@ -20,6 +20,11 @@ class CheckBox : public TextControl {
     if (Action) Action();
   }
 
+ protected:
+  QWidget* MakeWidget() override;
+  void ApplyState() override;
+
  private:
   std::string caption_;
+  bool value_ = false;
 };

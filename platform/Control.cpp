@@ -6,10 +6,7 @@
 #include <QPoint>
 #include <QWidget>
 
-// The widget that holds a window's controls. Window.cpp defines it; until a window library is
-// linked, controls have no window content to live in.
-QWidget* ContentWidgetOf(Window* w);
-__attribute__((weak)) QWidget* ContentWidgetOf(Window*) { return nullptr; }
+#include "platform/Window.h"
 
 Control::Control() = default;
 
@@ -31,6 +28,27 @@ void Control::SetWidget(QWidget* w) {
   QObject::connect(widget_, &QObject::destroyed, [this] { widget_ = nullptr; });
   naturalFocus_ = widget_->focusPolicy();
   ApplyToWidget();
+}
+
+QWidget* Control::Widget() const {
+  if (!widget_ && !madeOnce_) {
+    if (window_) window_->MakeControlWidgets();
+    const_cast<Control*>(this)->MakeWidgetNow();
+  }
+  return widget_;
+}
+
+bool Control::MakeWidgetNow() {
+  if (widget_ || madeOnce_) return false;
+  // A closed window has no content area left; its controls keep their state without widgets.
+  if (window_ && !window_->ContentWidget()) return false;
+  QWidget* w = MakeWidget();
+  if (!w) return false;
+  madeOnce_ = true;
+  SetWidget(w);
+  PlaceInWindow();
+  ApplyState();
+  return true;
 }
 
 QWidget* Control::TakeWidget() {
@@ -93,7 +111,7 @@ void Control::SetEnabled(bool enabled) {
 }
 
 static QPoint MouseInControlSpace(const Control& c) {
-  QWidget* ref = c.OwnerWindow() ? ContentWidgetOf(c.OwnerWindow()) : nullptr;
+  QWidget* ref = c.OwnerWindow() ? c.OwnerWindow()->ContentWidget() : nullptr;
   if (!ref) ref = c.Widget();
   if (!ref) return QPoint(0, 0);
   return ref->mapFromGlobal(QCursor::pos());
@@ -104,8 +122,12 @@ int Control::MouseY() const { return MouseInControlSpace(*this).y(); }
 
 void Control::SetOwnerWindow(Window* w) {
   window_ = w;
+  PlaceInWindow();
+}
+
+void Control::PlaceInWindow() {
   if (!widget_) return;
-  QWidget* content = w ? ContentWidgetOf(w) : nullptr;
+  QWidget* content = window_ ? window_->ContentWidget() : nullptr;
   if (content) {
     widget_->setParent(content);
   } else if (widget_->parentWidget()) {

@@ -7,6 +7,12 @@ class Window;
 
 // A control of a window: a widget with a name, an index within its control array, bounds in its
 // window's content area, and the Open event that runs once the window has built all its controls.
+//
+// A control either makes its widget at once (SetWidget in its constructor) or on demand: then it
+// keeps its whole state itself and MakeWidget and ApplyState build the widget from that state when
+// its window is first shown or someone first asks for Widget(), so a window built hidden costs no
+// widgets until it is shown. From then on the widget is a view of the state, kept in step both
+// ways, and every event is raised as it would be without it.
 class Control {
  public:
   Control();
@@ -52,11 +58,23 @@ class Control {
     if (Open) Open();
   }
 
-  QWidget* Widget() const { return widget_; }
+  // The widget, made now if the control makes it on demand (with those of the rest of its window,
+  // so that the tab order holds); nullptr once its window has closed.
+  QWidget* Widget() const;
+  // Platform-internal: the widget if it has been made, nullptr otherwise.
+  QWidget* MadeWidget() const { return widget_; }
+  // Platform-internal: makes the widget of a control that makes it on demand, once, and places it
+  // in its window; true when it made one now.
+  bool MakeWidgetNow();
 
  protected:
-  // Subclasses create their widget in their constructor and hand it over (owned by the control
-  // until a window adopts it; then by the window's widget tree).
+  // For a control that makes its widget on demand: a new widget with its signals connected, and the
+  // control's state shown in it. Both run once; the control's bounds, visibility, enabled state and
+  // tab stop are applied in between.
+  virtual QWidget* MakeWidget() { return nullptr; }
+  virtual void ApplyState() {}
+  // A control that makes its widget at once creates it in its constructor and hands it over (owned
+  // by the control until a window adopts it; then by the window's widget tree).
   void SetWidget(QWidget* w);
   // Lets go of the widget without deleting it (for a widget that must outlive its control, e.g.
   // one that is still inside its own event handler); the caller owns it then.
@@ -67,7 +85,9 @@ class Control {
  private:
   void ApplyToWidget();
   void ApplyFocus();
+  void PlaceInWindow();
   QWidget* widget_ = nullptr;
+  bool madeOnce_ = false;
   Window* window_ = nullptr;
   int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
   Control* container_ = nullptr;

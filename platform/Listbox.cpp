@@ -2,16 +2,11 @@
 
 #include <QHeaderView>
 #include <QPainter>
-#include <QPersistentModelIndex>
 #include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <cctype>
 
 #include "platform/Text.h"
-
-struct Listbox::Impl {
-  QPersistentModelIndex selected;
-};
 
 namespace {
 class ListboxDelegate : public QStyledItemDelegate {
@@ -60,10 +55,18 @@ class ListboxDelegate : public QStyledItemDelegate {
   Listbox* owner_;
 };
 
-QTreeWidget* Tree(const Listbox* l) { return static_cast<QTreeWidget*>(l->Widget()); }
+QTreeWidget* Tree(const Listbox* l) { return static_cast<QTreeWidget*>(l->MadeWidget()); }
+
+QTreeWidgetItem* NewItem(QTreeWidget* t) {
+  auto* item = new QTreeWidgetItem(t);
+  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
+  return item;
+}
 }  // namespace
 
-Listbox::Listbox() : impl_(std::make_shared<Impl>()) {
+Listbox::Listbox() { SetColumnCount(1); }
+
+QWidget* Listbox::MakeWidget() {
   auto* t = new QTreeWidget;
   t->setRootIsDecorated(false);
   t->setItemsExpandable(false);
@@ -78,22 +81,51 @@ Listbox::Listbox() : impl_(std::make_shared<Impl>()) {
   t->header()->setSectionsMovable(false);
   t->header()->setSectionsClickable(true);
   t->header()->setStretchLastSection(false);
-  t->header()->setVisible(false);
   QObject::connect(t->selectionModel(), &QItemSelectionModel::selectionChanged, Context(), [this] {
-    if (!mutating_) CheckSelection();
+    if (!mutating_) UserSelected();
   });
   QObject::connect(t->header(), &QHeaderView::sectionClicked, Context(),
                    [this](int section) { Event_SortColumn(section); });
-  SetWidget(t);
-  SetColumnCount(1);
-  ApplyFont();
+  return t;
+}
+
+void Listbox::ApplyState() {
+  TextControl::ApplyState();
+  auto* t = Tree(this);
+  t->setColumnCount(columns_);
+  t->header()->setVisible(hasHeading_);
+  ApplyWidths();
+  mutating_ = true;
+  for (int r = 0; r < ListCount(); ++r) NewItem(t);
+  mutating_ = false;
+  ShowCells(0);
+  ShowSelection(true);
+}
+
+// Headings and cells from fromColumn on, as the state has them.
+void Listbox::ShowCells(int fromColumn) {
+  auto* t = Tree(this);
+  if (!t) return;
+  for (int c = fromColumn; c < columns_; ++c) {
+    t->headerItem()->setText(c, QString::fromStdString(headings_[static_cast<size_t>(c)]));
+    for (int r = 0; r < ListCount(); ++r) {
+      t->topLevelItem(r)->setText(c, QString::fromStdString(Cell(r, c)));
+    }
+  }
 }
 
 void Listbox::SetColumnCount(int n) {
+  const int before = columns_;
   columns_ = n < 1 ? 1 : n;
   align_.resize(static_cast<size_t>(columns_), TextAlign::Default);
   offset_.resize(static_cast<size_t>(columns_), 0);
-  if (auto* t = Tree(this)) t->setColumnCount(columns_);
+  for (size_t c = headings_.size(); c < static_cast<size_t>(columns_); ++c) {
+    headings_.push_back(std::to_string(c + 1));
+  }
+  if (auto* t = Tree(this)) {
+    t->setColumnCount(columns_);
+    if (columns_ > before) ShowCells(before);
+  }
   ApplyWidths();
 }
 
@@ -137,15 +169,15 @@ void Listbox::SetHasHeading(bool on) {
 }
 
 std::string Listbox::Heading(int column) const {
-  auto* t = Tree(this);
-  if (!t || column < 0 || column >= columns_) return {};
-  return t->headerItem()->text(column).toStdString();
+  if (column < 0 || column >= columns_) return {};
+  return headings_[static_cast<size_t>(column)];
 }
 
 void Listbox::SetHeading(int column, const std::string& text) {
-  auto* t = Tree(this);
-  if (!t || column < 0 || column >= columns_) return;
-  t->headerItem()->setText(column, QString::fromStdString(text));
+  if (column < 0 || column >= columns_) return;
+  std::string& heading = headings_[static_cast<size_t>(column)];
+  heading = Shown(text);
+  if (auto* t = Tree(this)) t->headerItem()->setText(column, QString::fromStdString(heading));
 }
 
 void Listbox::SetColumnAlignment(int column, TextAlign align) {
@@ -171,83 +203,96 @@ int Listbox::ColumnAlignmentOffset(int column) const {
 }
 
 void Listbox::AddRow(const std::string& firstCell) {
-  auto* t = Tree(this);
-  if (!t) return;
-  auto* item = new QTreeWidgetItem(t);
-  item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren);
-  item->setText(0, QString::fromStdString(firstCell));
+  rows_.push_back({Shown(firstCell)});
+  if (auto* t = Tree(this)) {
+    mutating_ = true;
+    NewItem(t)->setText(0, QString::fromStdString(rows_.back()[0]));
+    mutating_ = false;
+  }
 }
 
 void Listbox::RemoveRow(int row) {
-  auto* t = Tree(this);
-  if (!t || row < 0 || row >= ListCount()) return;
-  mutating_ = true;
-  // The view moves a removed current row's focus to a neighbour and selects it; with no current
-  // row it has nothing to move, so no neighbour becomes selected in its place.
-  if (t->selectionModel()->currentIndex().row() == row) t->selectionModel()->clearCurrentIndex();
-  delete t->takeTopLevelItem(row);
-  t->selectionModel()->clearCurrentIndex();
-  mutating_ = false;
-  CheckSelection();
+  if (row < 0 || row >= ListCount()) return;
+  rows_.erase(rows_.begin() + row);
+  const bool selectedGoes = row == selected_;
+  if (selectedGoes) {
+    selected_ = -1;
+  } else if (row < selected_) {
+    --selected_;
+  }
+  if (auto* t = Tree(this)) {
+    mutating_ = true;
+    // The view moves a removed current row's focus to a neighbour and selects it; with no current
+    // row it has nothing to move, so no neighbour becomes selected in its place.
+    if (t->selectionModel()->currentIndex().row() == row) t->selectionModel()->clearCurrentIndex();
+    delete t->takeTopLevelItem(row);
+    t->selectionModel()->clearCurrentIndex();
+    mutating_ = false;
+    if (WidgetSelection() != selected_) ShowSelection(false);
+  }
+  if (selectedGoes) Event_Change();
 }
 
 void Listbox::DeleteAllRows() {
-  auto* t = Tree(this);
-  if (!t) return;
-  mutating_ = true;
-  t->clear();
-  mutating_ = false;
-  CheckSelection();
-}
-
-int Listbox::ListCount() const {
-  auto* t = Tree(this);
-  return t ? t->topLevelItemCount() : 0;
+  const bool selectedGoes = selected_ != -1;
+  rows_.clear();
+  selected_ = -1;
+  if (auto* t = Tree(this)) {
+    mutating_ = true;
+    t->clear();
+    mutating_ = false;
+  }
+  if (selectedGoes) Event_Change();
 }
 
 std::string Listbox::Cell(int row, int column) const {
-  auto* t = Tree(this);
-  if (!t || row < 0 || row >= ListCount() || column < 0 || column >= columns_) return {};
-  return t->topLevelItem(row)->text(column).toStdString();
+  if (row < 0 || row >= ListCount() || column < 0 || column >= columns_) return {};
+  const std::vector<std::string>& cells = rows_[static_cast<size_t>(row)];
+  return column < static_cast<int>(cells.size()) ? cells[static_cast<size_t>(column)] : "";
 }
 
 void Listbox::SetCell(int row, int column, const std::string& text) {
-  auto* t = Tree(this);
-  if (!t || row < 0 || row >= ListCount() || column < 0 || column >= columns_) return;
-  t->topLevelItem(row)->setText(column, QString::fromStdString(text));
-}
-
-int Listbox::ListIndex() const {
-  auto* t = Tree(this);
-  if (!t) return -1;
-  const QModelIndexList rows = t->selectionModel()->selectedRows(0);
-  return rows.isEmpty() ? -1 : rows.first().row();
+  if (row < 0 || row >= ListCount() || column < 0 || column >= columns_) return;
+  std::vector<std::string>& cells = rows_[static_cast<size_t>(row)];
+  if (column >= static_cast<int>(cells.size())) cells.resize(static_cast<size_t>(column) + 1);
+  std::string& cell = cells[static_cast<size_t>(column)];
+  cell = Shown(text);
+  if (auto* t = Tree(this)) t->topLevelItem(row)->setText(column, QString::fromStdString(cell));
 }
 
 void Listbox::SetListIndex(int row) {
-  auto* t = Tree(this);
-  if (!t || row < -1 || row >= ListCount()) return;
-  QItemSelectionModel* sel = t->selectionModel();
-  if (row == -1) {
-    sel->clearSelection();
-    return;
-  }
-  QModelIndex index = t->model()->index(row, 0);
-  sel->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-  sel->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-  t->scrollToItem(t->topLevelItem(row));
+  if (row < -1 || row >= ListCount()) return;
+  const bool changed = row != selected_;
+  selected_ = row;
+  ShowSelection(true);
+  if (changed) Event_Change();
 }
 
-void Listbox::CheckSelection() {
+// Shows the selected row in the widget, scrolled into view when asked.
+void Listbox::ShowSelection(bool scroll) {
   auto* t = Tree(this);
-  QPersistentModelIndex now;
-  if (t) {
-    const QModelIndexList rows = t->selectionModel()->selectedRows(0);
-    if (!rows.isEmpty()) now = QPersistentModelIndex(rows.first());
+  if (!t) return;
+  QItemSelectionModel* sel = t->selectionModel();
+  mutating_ = true;
+  if (selected_ == -1) {
+    sel->clearSelection();
+  } else {
+    QModelIndex index = t->model()->index(selected_, 0);
+    sel->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    sel->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (scroll) t->scrollToItem(t->topLevelItem(selected_));
   }
-  bool changed = now.isValid() != hasSelected_ || (now.isValid() && now != impl_->selected);
-  if (!changed) return;
-  impl_->selected = now;
-  hasSelected_ = now.isValid();
+  mutating_ = false;
+}
+
+int Listbox::WidgetSelection() const {
+  const QModelIndexList rows = Tree(this)->selectionModel()->selectedRows(0);
+  return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void Listbox::UserSelected() {
+  const int now = WidgetSelection();
+  if (now == selected_) return;
+  selected_ = now;
   Event_Change();
 }

@@ -31,11 +31,11 @@ class Listbox : public TextControl {
   void AddRow(const std::string& firstCell);  // appends a row
   void RemoveRow(int row);                    // does nothing outside the rows
   void DeleteAllRows();
-  int ListCount() const;
+  int ListCount() const { return static_cast<int>(rows_.size()); }
   int LastIndex() const { return ListCount() - 1; }
   std::string Cell(int row, int column) const;  // "" outside the list
   void SetCell(int row, int column, const std::string& text);
-  int ListIndex() const;
+  int ListIndex() const { return selected_; }
   void SetListIndex(int row);  // -1: no selection; other values outside the rows are ignored
 
   std::function<void()> Change;
@@ -45,18 +45,23 @@ class Listbox : public TextControl {
   std::function<bool(int)> SortColumn;
   virtual bool Event_SortColumn(int column) { return SortColumn ? SortColumn(column) : false; }
 
-  // Platform-internal: reports a change of the selected row, if there is one.
-  void CheckSelection();
+ protected:
+  QWidget* MakeWidget() override;
+  void ApplyState() override;
 
  private:
   void ApplyWidths();
+  void ShowCells(int fromColumn);
+  void ShowSelection(bool scroll);
+  int WidgetSelection() const;
+  void UserSelected();
   int columns_ = 1;
   std::string widths_;
   bool hasHeading_ = false;
+  std::vector<std::string> headings_{"1"};  // a column without a heading shows its number
   std::vector<TextAlign> align_;
   std::vector<int> offset_;
-  bool mutating_ = false;
-  bool hasSelected_ = false;
-  struct Impl;
-  std::shared_ptr<Impl> impl_;
+  std::vector<std::vector<std::string>> rows_;  // cells from the first column on, as far as set
+  int selected_ = -1;
+  bool mutating_ = false;  // the program is changing the widget: its signals are not the user's
 };

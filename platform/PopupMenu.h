@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/TextControl.h"
 
@@ -15,7 +16,7 @@ class PopupMenu : public TextControl {
   void DeleteAllRows();
   int ListCount() const;
   std::string List(int row) const;  // "" outside the rows
-  int ListIndex() const;
+  int ListIndex() const { return index_; }
   void SetListIndex(int row);  // -1: none; other values outside the rows are ignored
   std::string Text() const;    // the selected row's text, "" with none
 
@@ -24,6 +25,13 @@ class PopupMenu : public TextControl {
     if (Change) Change();
   }
 
+ protected:
+  QWidget* MakeWidget() override;
+  void ApplyState() override;
+
  private:
+  void ShowRows();
+  std::vector<std::string> rows_;
+  int index_ = -1;
   bool quiet_ = false;
 };

@@ -18,6 +18,10 @@ class PushButton : public TextControl {
     if (Action) Action();
   }
 
+ protected:
+  QWidget* MakeWidget() override;
+  void ApplyState() override;
+
  private:
   std::string caption_;
 };

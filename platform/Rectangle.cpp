@@ -24,19 +24,21 @@ class RectangleWidget : public QWidget {
   }
 };
 
-Rectangle::Rectangle() { SetWidget(new RectangleWidget(this)); }
+Rectangle::Rectangle() = default;
+
+QWidget* Rectangle::MakeWidget() { return new RectangleWidget(this); }
 
 void Rectangle::SetFillColor(Color c) {
   fill_ = c;
-  if (Widget()) Widget()->update();
+  if (QWidget* w = MadeWidget()) w->update();
 }
 
 void Rectangle::SetBorderColor(Color c) {
   border_ = c;
-  if (Widget()) Widget()->update();
+  if (QWidget* w = MadeWidget()) w->update();
 }
 
 void Rectangle::SetBorderWidth(int pixels) {
   borderWidth_ = pixels < 0 ? 0 : pixels;
-  if (Widget()) Widget()->update();
+  if (QWidget* w = MadeWidget()) w->update();
 }

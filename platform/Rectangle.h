@@ -14,6 +14,9 @@ class Rectangle : public Control {
   int BorderWidth() const { return borderWidth_; }
   void SetBorderWidth(int pixels);
 
+ protected:
+  QWidget* MakeWidget() override;
+
  private:
   Color fill_{255, 255, 255};
   Color border_{0, 0, 0};

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QObject>
+#include <QString>
 #include <QWidget>
 
 TextControl::TextControl() = default;
@@ -18,8 +19,12 @@ void TextControl::SetBold(bool bold) {
   ApplyFont();
 }
 
+std::string TextControl::Shown(const std::string& text) {
+  return QString::fromStdString(text).toStdString();
+}
+
 void TextControl::ApplyFont() {
-  QWidget* w = Widget();
+  QWidget* w = MadeWidget();
   if (!w) return;
   QFont f = QApplication::font(w);
   if (textSize_ > 0) f.setPixelSize(textSize_);

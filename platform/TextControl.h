@@ -23,11 +23,15 @@ class TextControl : public Control {
  protected:
   // Applies the text settings to the widget; subclasses call it after SetWidget.
   void ApplyFont();
+  void ApplyState() override { ApplyFont(); }
   // The receiver of the widget's signals: it goes before the widget does, so no signal reaches a
   // control that is being destroyed.
   QObject* Context();
   // A caption shown literally by widgets that read "&" as a mnemonic.
   static std::string Literal(const std::string& text);
+  // Text as a widget gives it back: bytes that are not UTF-8 become replacement characters. A
+  // control that keeps its own text stores it so, whether it has a widget or not.
+  static std::string Shown(const std::string& text);
 
  private:
   int textSize_ = 0;

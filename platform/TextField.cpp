@@ -3,19 +3,30 @@
 #include <QLineEdit>
 #include <climits>
 
-TextField::TextField() {
+TextField::TextField() = default;
+
+QWidget* TextField::MakeWidget() {
   auto* e = new QLineEdit;
   e->setMaxLength(INT_MAX);
-  QObject::connect(e, &QLineEdit::textChanged, Context(), [this] { Event_TextChange(); });
-  SetWidget(e);
-  ApplyFont();
+  // Typing by the user; a change by the program has set the text already.
+  QObject::connect(e, &QLineEdit::textChanged, Context(), [this](const QString& now) {
+    std::string text = now.toStdString();
+    if (text == text_) return;
+    text_ = std::move(text);
+    Event_TextChange();
+  });
+  return e;
 }
 
-std::string TextField::Text() const {
-  auto* e = static_cast<QLineEdit*>(Widget());
-  return e ? e->text().toStdString() : std::string();
+void TextField::ApplyState() {
+  TextControl::ApplyState();
+  static_cast<QLineEdit*>(MadeWidget())->setText(QString::fromStdString(text_));
 }
 
 void TextField::SetText(const std::string& text) {
-  if (auto* e = static_cast<QLineEdit*>(Widget())) e->setText(QString::fromStdString(text));
+  std::string shown = Shown(text);
+  if (shown == text_) return;
+  text_ = std::move(shown);
+  if (auto* e = static_cast<QLineEdit*>(MadeWidget())) e->setText(QString::fromStdString(text_));
+  Event_TextChange();
 }

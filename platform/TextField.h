@@ -9,7 +9,7 @@ class TextField : public TextControl {
  public:
   TextField();
 
-  std::string Text() const;
+  std::string Text() const { return text_; }
   void SetText(const std::string& text);
 
   // Raised on every change of the text, by the user or the program.
@@ -17,4 +17,11 @@ class TextField : public TextControl {
   virtual void Event_TextChange() {
     if (TextChange) TextChange();
   }
+
+ protected:
+  QWidget* MakeWidget() override;
+  void ApplyState() override;
+
+ private:
+  std::string text_;
 };

@@ -312,8 +312,6 @@ class WindowTop : public QWidget {
   }
 };
 
-QWidget* ContentWidgetOf(Window* w) { return w ? w->ContentWidget() : nullptr; }
-
 struct Window::Impl {
   QPointer<WindowTop> top;
   QPointer<WindowContent> content;
@@ -454,7 +452,7 @@ void Window::ApplyTabOrder() {
                    [&](const Control* a, const Control* b) { return place(a) < place(b); });
   QWidget* previous = nullptr;
   for (Control* c : order) {
-    QWidget* w = c->Widget();
+    QWidget* w = c->MadeWidget();
     if (!w || !(w->focusPolicy() & Qt::TabFocus)) continue;
     if (previous) QWidget::setTabOrder(previous, w);
     previous = w;
@@ -595,6 +593,7 @@ void Window::RaiseInList() { MoveToFront(this); }
 void Window::Show() {
   WindowTop* top = impl_->top;
   if (closed_ || !top) return;
+  MakeControlWidgets();
   if (!shownOnce_) {
     shownOnce_ = true;
     PlaceForFirstShow();
@@ -693,6 +692,21 @@ void Window::AddControl(std::shared_ptr<Control> control, const std::string& nam
   control->Index = index;
   control->SetOwnerWindow(this);
   controls_.push_back(std::move(control));
+  if (controlWidgetsWanted_) MakeControlWidgets();
+}
+
+void Window::MakeControlWidgets() {
+  controlWidgetsWanted_ = true;
+  bool made = false;
+  for (const auto& c : std::vector<std::shared_ptr<Control>>(controls_)) {
+    made = c->MakeWidgetNow() || made;
+  }
+  if (!made) return;
+  // Stacked and visited by Tab as if every widget had been made with its control.
+  for (const auto& c : controls_) {
+    if (QWidget* w = c->MadeWidget()) w->raise();
+  }
+  ApplyTabOrder();
 }
 
 std::shared_ptr<Control> Window::FindControl(const std::string& name, int index) const {

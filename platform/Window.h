@@ -19,7 +19,8 @@ class QWidget;
 // Construction runs in two phases: the constructor does nothing overridable; Construct runs Layout,
 // CreateControls and AddMenuHandlers, then each control's Event_Open in the order the controls were
 // added, then the window's Event_Open, and finally shows the window unless Layout asked for it to
-// be built hidden or it was closed meanwhile.
+// be built hidden or it was closed meanwhile. A window built hidden makes the widgets of the
+// controls that make theirs on demand only when it is first shown (see Control).
 //
 // Width, Height, Left and Top are those of the content area (Left and Top in screen pixels).
 class Window : public std::enable_shared_from_this<Window> {
@@ -141,6 +142,10 @@ class Window : public std::enable_shared_from_this<Window> {
   QWidget* Widget() const;
   QWidget* ContentWidget() const;
 
+  // Platform-internal: makes the widgets of the controls that make them on demand (Show does it
+  // first); from then on controls added later get theirs at once.
+  void MakeControlWidgets();
+
   // Platform-internal: closes with appQuitting as given; false when CancelClose vetoed.
   bool CloseWindow(bool appQuitting);
 
@@ -175,6 +180,7 @@ class Window : public std::enable_shared_from_this<Window> {
   bool positioned_ = false;
   bool shownOnce_ = false;
   bool showPending_ = false;  // a floating window waiting for its owner to be shown
+  bool controlWidgetsWanted_ = false;
 };
 
 // The open windows, hidden ones too, front-most first (Application::WindowCount and Window give

@@ -1,8 +1,12 @@
 // The roster inside the running program: start-up, menus, games, record window and the way out.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
+#include <QTreeWidget>
 
 #include "game/PlayerHolder.h"
 #include "platform/FolderItem.h"
@@ -88,6 +92,46 @@ TEST_F(RosterAppTest, AQuitSavesTheRosterAlsoWhenItsWindowWasNeverShown) {
   EXPECT_FALSE(Roster().Visible());
   Stop();
   EXPECT_EQ(RosterFile(), "000\t0\t0\r1\t0\t権兵衛\t0\r");
+}
+
+TEST_F(RosterAppTest, TheRosterWindowMakesItsWidgetsOnlyWhenFirstShown) {
+  FolderItemPtr file = PreferencesFolder()->Child(kRosterFile);
+  ASSERT_TRUE(file->WriteAll("000\t1\t1\r1\t0\t権兵衛\t0\r1\t1\t太郎\t2\r2\t1\t-3\t0\t3\t1\t2\r"));
+  file->SetMacType("PREF");
+  file->SetMacCreator("RvSd");
+  Start();
+  GamePlayerEntryWindow& r = Roster();
+  for (int i = 0; i < r.ControlCount(); ++i) {
+    EXPECT_EQ(r.ControlAt(i)->MadeWidget(), nullptr) << r.ControlAt(i)->Name;
+  }
+  r.PlayerEntryBox().SetListIndex(1);
+  ASSERT_TRUE(W()._GameMenuPlayerEntry_Action());
+  ASSERT_TRUE(r.Visible());
+  for (int i = 0; i < r.ControlCount(); ++i) {
+    Control* c = r.ControlAt(i);
+    ASSERT_NE(c->MadeWidget(), nullptr) << c->Name;
+    EXPECT_TRUE(c->MadeWidget()->isVisible()) << c->Name;
+    EXPECT_EQ(c->MadeWidget()->isEnabled(), c->Enabled()) << c->Name;
+  }
+  for (Listbox* list : {&r.PlayerEntryBox(), &r.GameRecordBox()}) {
+    auto* tree = static_cast<QTreeWidget*>(list->MadeWidget());
+    ASSERT_EQ(tree->topLevelItemCount(), list->ListCount()) << list->Name;
+    for (int row = 0; row < list->ListCount(); ++row) {
+      for (int c = 0; c < list->ColumnCount(); ++c) {
+        EXPECT_EQ(tree->topLevelItem(row)->text(c).toStdString(), list->Cell(row, c)) << list->Name;
+      }
+    }
+  }
+  EXPECT_EQ(r.PlayerEntryBox().Cell(1, 0), "太郎");
+  EXPECT_GT(r.GameRecordBox().ListCount(), 0);
+  auto* players = static_cast<QTreeWidget*>(r.PlayerEntryBox().MadeWidget());
+  ASSERT_EQ(players->selectedItems().size(), 1);
+  EXPECT_EQ(players->indexOfTopLevelItem(players->selectedItems()[0]), 1);
+  EXPECT_EQ(static_cast<QLineEdit*>(r.EntryNameField().MadeWidget())->text().toStdString(), "太郎");
+  EXPECT_EQ(static_cast<QComboBox*>(r.EntryLevelPopup().MadeWidget())->currentIndex(), 1);
+  EXPECT_TRUE(static_cast<QCheckBox*>(r.EntryEnableCheck().MadeWidget())->isChecked());
+  EXPECT_EQ(static_cast<QCheckBox*>(r.AllowDeleteCheck().MadeWidget())->text().toStdString(),
+            "削除可");
 }
 
 TEST_F(RosterAppTest, RecordWindowShowsThePairingAndKeepsItsPlace) {
