@@ -4,8 +4,11 @@
 
 #include <QCursor>
 #include <QFile>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
+
+#include "platform/Picture.h"
 
 // Outside any namespace, as the resource's initialiser is declared there. Calling it keeps the
 // linker from dropping the built-in cursors out of the static library.
@@ -24,8 +27,13 @@ struct MouseCursor::Impl {
 
 MouseCursor::MouseCursor(const std::string& imagePath, int hotX, int hotY)
     : impl_(std::make_unique<Impl>()) {
-  QPixmap pixmap;
-  if (!pixmap.load(QString::fromStdString(imagePath)) || pixmap.isNull()) return;
+  const QString path = QString::fromStdString(imagePath);
+  QFile file(path);
+  const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  const QImage own = Picture::DecodeOwnPng(
+      reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<size_t>(bytes.size()));
+  QPixmap pixmap = own.isNull() ? QPixmap(path) : QPixmap::fromImage(own);
+  if (pixmap.isNull()) return;
   hotX = std::clamp(hotX, 0, pixmap.width() - 1);
   hotY = std::clamp(hotY, 0, pixmap.height() - 1);
   impl_->cursor = QCursor(pixmap, hotX, hotY);

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -68,7 +69,7 @@ FileStamp StampOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_s
 
 // The program's own pictures are read without the toolkit's image plugins. Nothing when the file
 // cannot be opened; a null image when it is for the toolkit to try.
-std::optional<QImage> DecodeOwnPng(const std::string& path, FileStamp* stamp) {
+std::optional<QImage> DecodeOwnPngFile(const std::string& path, FileStamp* stamp) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st {};
@@ -85,15 +86,7 @@ std::optional<QImage> DecodeOwnPng(const std::string& path, FileStamp* stamp) {
   }
   ::close(fd);
   if (stamp) *stamp = StampOf(st);
-  PngReader reader(bytes.data(), bytes.size());
-  if (!reader.ReadHeader()) return QImage();
-  QImage image(reader.Width(), reader.Height(),
-               reader.HasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  if (image.isNull()) return QImage();
-  if (!reader.ReadPixels(reinterpret_cast<uint32_t*>(image.bits()),
-                         static_cast<size_t>(image.bytesPerLine())))
-    return QImage();
-  return image;
+  return Picture::DecodeOwnPng(bytes.data(), bytes.size());
 }
 
 // Pictures decoded on a thread of their own while the program starts, each taken once by Open.
@@ -123,7 +116,7 @@ struct Prefetch {
         path = items[i].path;
       }
       FileStamp stamp;
-      QImage image = DecodeOwnPng(path, &stamp).value_or(QImage());
+      QImage image = DecodeOwnPngFile(path, &stamp).value_or(QImage());
       {
         std::lock_guard<std::mutex> lock(mutex);
         items[i].image = std::move(image);
@@ -158,18 +151,34 @@ Prefetch& ThePrefetch() {
 }
 }  // namespace
 
+QImage Picture::DecodeOwnPng(const unsigned char* data, size_t size) {
+  PngReader reader(data, size);
+  if (!reader.ReadHeader()) return QImage();
+  QImage image(reader.Width(), reader.Height(),
+               reader.HasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  if (image.isNull()) return QImage();
+  if (!reader.ReadPixels(reinterpret_cast<uint32_t*>(image.bits()),
+                         static_cast<size_t>(image.bytesPerLine())))
+    return QImage();
+  return image;
+}
+
 void Picture::Prefetch(const std::vector<std::string>& paths) {
   ::Prefetch& p = ThePrefetch();
   std::lock_guard<std::mutex> lock(p.mutex);
   if (p.worker.joinable() || paths.empty()) return;  // once per run
   for (const std::string& path : paths) p.items.push_back({path, {}, QImage(), false, false});
-  p.worker = std::thread([&p] { p.Run(); });
+  try {
+    p.worker = std::thread([&p] { p.Run(); });
+  } catch (const std::system_error&) {
+    p.items.clear();  // no thread to be had: each picture is decoded when it is opened
+  }
 }
 
 std::shared_ptr<Picture> Picture::Open(const std::string& path) {
   QImage loaded = ThePrefetch().Take(path);
   if (loaded.isNull()) {
-    std::optional<QImage> own = DecodeOwnPng(path, nullptr);
+    std::optional<QImage> own = DecodeOwnPngFile(path, nullptr);
     if (!own) return nullptr;
     loaded = std::move(*own);
   }

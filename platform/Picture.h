@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,10 @@ class Picture {
 
   // The pixel's colour; white outside the picture, so a point outside a mask is never hot.
   Color Pixel(int x, int y) const;
+
+  // Platform-internal: the program's own kind of PNG file (see PngReader) decoded without the
+  // toolkit's image plugins, unpremultiplied; a null image for any other bytes.
+  static QImage DecodeOwnPng(const unsigned char* data, size_t size);
 
   // Platform-internal access for drawing and display.
   QImage& Image();

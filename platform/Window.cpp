@@ -22,8 +22,10 @@
 #include <cstdlib>
 
 #include "platform/Application.h"
+#include "platform/Canvas.h"
 #include "platform/FirstPaintProbe.h"
 #include "platform/MenuBar.h"
+#include "platform/MouseCursor.h"
 
 namespace {
 std::vector<Window*> g_windows;  // open windows, front-most first
@@ -600,6 +602,10 @@ void Window::Show() {
   }
   top->winId();
   ApplyWindowManagerHints();
+  if (!cursorsMade_) {
+    cursorsMade_ = true;
+    MakeControlCursors();
+  }
   if (frame_ == FloatingFrame) {
     std::shared_ptr<Window> set = owner_.lock();
     if (set && !set->IsClosed() && !set->Visible()) {
@@ -625,6 +631,28 @@ void Window::Show() {
   for (Window* w : std::vector<Window*>(g_windows)) {
     if (w->showPending_ && w->owner_.lock().get() == this) w->Show();
   }
+}
+
+// The display makes a cursor for the program only once it has drawn what it was sent before: one
+// first needed while the pointer lies over the new window would keep the program waiting for the
+// whole window to be drawn. Those of the controls are made while nothing is waiting to be drawn;
+// the toolkit keeps them for when the pointer comes.
+void Window::MakeControlCursors() {
+  QWindow* handle = impl_->top ? impl_->top->windowHandle() : nullptr;
+  if (!handle) return;
+  bool made = false;
+  for (const auto& control : controls_) {
+    const auto* canvas = dynamic_cast<const Canvas*>(control.get());
+    if (!canvas || !canvas->CurrentMouseCursor() || !canvas->CurrentMouseCursor()->IsValid())
+      continue;
+    handle->setCursor(canvas->CurrentMouseCursor()->Cursor());
+    made = true;
+  }
+  if (!made) return;
+  if (impl_->top->testAttribute(Qt::WA_SetCursor))
+    handle->setCursor(impl_->top->cursor());
+  else
+    handle->unsetCursor();
 }
 
 void Window::ShowModal() {

@@ -145,6 +145,7 @@ class Window : public std::enable_shared_from_this<Window> {
   // Platform-internal: makes the widgets of the controls that make them on demand (Show does it
   // first); from then on controls added later get theirs at once.
   void MakeControlWidgets();
+  void MakeControlCursors();
 
   // Platform-internal: closes with appQuitting as given; false when CancelClose vetoed.
   bool CloseWindow(bool appQuitting);
@@ -179,6 +180,7 @@ class Window : public std::enable_shared_from_this<Window> {
   bool closed_ = false;
   bool positioned_ = false;
   bool shownOnce_ = false;
+  bool cursorsMade_ = false;
   bool showPending_ = false;  // a floating window waiting for its owner to be shown
   bool controlWidgetsWanted_ = false;
 };

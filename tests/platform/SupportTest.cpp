@@ -1,5 +1,6 @@
 #include <QCursor>
 #include <QImage>
+#include <QPixmap>
 #include <QWidget>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -77,6 +78,17 @@ TEST(Services, CursorsByResourceId) {
   EXPECT_FALSE(fork.getCursor(169));  // no such file
   EXPECT_FALSE(fork.getCursor(170));  // not readable as a picture
   EXPECT_FALSE(ResourceFork((dir / "none").string()).getCursor(168));
+}
+
+TEST(Services, BuiltInCursorsLookAsTheToolkitReadsThem) {
+  ResourceFork fork;
+  for (int id = 168; id <= 181; ++id) {
+    SCOPED_TRACE(id);
+    auto c = fork.getCursor(id);
+    ASSERT_TRUE(c && c->IsValid());
+    const QImage toolkit = QPixmap(QStringLiteral(":/cursors/%1.png").arg(id)).toImage();
+    EXPECT_EQ(c->Cursor().pixmap().toImage(), toolkit);
+  }
 }
 
 struct PlainControl : Control {

@@ -15,6 +15,7 @@
 #include "platform/Control.h"
 #include "platform/FolderItem.h"
 #include "platform/Label.h"
+#include "platform/MouseCursor.h"
 
 namespace {
 
@@ -310,6 +311,25 @@ TEST_F(GuiTest, APressNoCanvasTakesGoesOnToTheWindow) {
   EXPECT_EQ(windowPresses[0], std::make_pair(15, 26)) << "in the window's coordinates";
   press(plain->Widget());
   EXPECT_EQ(windowPresses.size(), 2u) << "the passed-on press left the canvas free for the next";
+}
+
+// Cursors are made before the window shows; the window itself keeps showing the cursor it had.
+TEST_F(GuiTest, ShowingLeavesTheCursorsWhereTheyWereSet) {
+  auto w = std::make_shared<Window>();
+  w->SetSize(100, 60);
+  auto canvas = std::make_shared<Canvas>();
+  canvas->SetBounds(10, 10, 30, 30);
+  const MouseCursorPtr cursor = ResourceFork().getCursor(175);
+  ASSERT_TRUE(cursor && cursor->IsValid());
+  canvas->Open = [&] { canvas->SetMouseCursor(cursor); };
+  w->AddControl(canvas, "canvas");
+  w->Construct();
+  ASSERT_TRUE(w->Widget()->isVisible());
+  ASSERT_TRUE(w->Widget()->windowHandle());
+  EXPECT_EQ(w->Widget()->windowHandle()->cursor().shape(), Qt::ArrowCursor);
+  EXPECT_FALSE(w->Widget()->testAttribute(Qt::WA_SetCursor));
+  EXPECT_EQ(canvas->Widget()->cursor().shape(), Qt::BitmapCursor);
+  EXPECT_EQ(canvas->Widget()->cursor().hotSpot(), cursor->Cursor().hotSpot());
 }
 
 TEST_F(GuiTest, SizeTitleAndPositionAreThoseOfTheContentArea) {
