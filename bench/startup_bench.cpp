@@ -110,6 +110,11 @@ bool Launch(const std::string& program, double idleSeconds, Sample& out) {
   std::string path = program;
   char* argv[] = {path.data(), nullptr};
 
+  // Each launch starts on a settled machine: what the last program wrote on its way out is on
+  // disk, and the display has had a moment to tidy up after it.
+  sync();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
   pid_t pid = 0;
   const long long launched = MonotonicNs();
   const int rc = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
