@@ -1,8 +1,6 @@
 #include "platform/Picture.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QImage>
 #include <QImageReader>
@@ -14,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/FolderItem.h"
 #include "platform/Graphics.h"
 #include "platform/PngReader.h"
 
@@ -70,23 +69,13 @@ FileStamp StampOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_s
 // The program's own pictures are read without the toolkit's image plugins. Nothing when the file
 // cannot be opened; a null image when it is for the toolkit to try.
 std::optional<QImage> DecodeOwnPngFile(const std::string& path, FileStamp* stamp) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  // Stamped before it is read: a file changed in between is never taken for the one decoded.
   struct stat st {};
-  std::vector<unsigned char> bytes;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && st.st_size < (64 << 20)) {
-    bytes.resize(static_cast<size_t>(st.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    bytes.resize(got);
-  }
-  ::close(fd);
-  if (stamp) *stamp = StampOf(st);
-  return Picture::DecodeOwnPng(bytes.data(), bytes.size());
+  if (stamp && ::stat(path.c_str(), &st) == 0) *stamp = StampOf(st);
+  const std::optional<std::string> bytes = FolderItem(path).ReadAll();
+  if (!bytes) return std::nullopt;
+  return Picture::DecodeOwnPng(reinterpret_cast<const unsigned char*>(bytes->data()),
+                               bytes->size());
 }
 
 // Pictures decoded on a thread of their own while the program starts, each taken once by Open.

@@ -1,9 +1,6 @@
 #include "platform/Sound.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -72,25 +69,6 @@ bool ReadAt(std::string_view bytes, std::uint64_t at, unsigned char* out, std::s
   return true;
 }
 
-// The whole file, or nothing when it cannot be read or is larger than any sound of the program.
-std::optional<std::string> ReadFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> bytes;
-  struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= (64 << 20)) {
-    bytes.emplace(static_cast<size_t>(st.st_size), '\0');
-    size_t got = 0;
-    while (got < bytes->size()) {
-      const ssize_t n = ::read(fd, bytes->data() + got, bytes->size() - got);
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    bytes->resize(got);
-  }
-  ::close(fd);
-  return bytes;
-}
 }  // namespace
 
 bool Sound::IsPlayableWave(std::string_view in) {
@@ -154,7 +132,7 @@ Sound::~Sound() {
 }
 
 std::shared_ptr<Sound> Sound::Open(const std::string& path) {
-  const std::optional<std::string> bytes = ReadFile(path);
+  const std::optional<std::string> bytes = FolderItem(path).ReadAll();
   if (!bytes || !IsPlayableWave(*bytes)) return nullptr;
   return std::shared_ptr<Sound>(new Sound(path));
 }
