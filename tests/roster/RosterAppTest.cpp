@@ -28,6 +28,13 @@ class RosterAppTest : public AppTest {
   std::optional<std::string> RosterFile() {
     return PreferencesFolder()->Child(kRosterFile)->ReadAll();
   }
+  // A roster file as the program saves it, codes included, for the next start to read.
+  void WriteRosterFile(const std::string& text) {
+    FolderItemPtr file = PreferencesFolder()->Child(kRosterFile);
+    ASSERT_TRUE(file->WriteAll(text));
+    file->SetMacType("PREF");
+    file->SetMacCreator("RvSd");
+  }
 
   void Register(const std::string& name) {
     Roster().PlayerEntryBox().SetListIndex(-1);
@@ -95,10 +102,7 @@ TEST_F(RosterAppTest, AQuitSavesTheRosterAlsoWhenItsWindowWasNeverShown) {
 }
 
 TEST_F(RosterAppTest, TheRosterWindowMakesItsWidgetsOnlyWhenFirstShown) {
-  FolderItemPtr file = PreferencesFolder()->Child(kRosterFile);
-  ASSERT_TRUE(file->WriteAll("000\t1\t1\r1\t0\t権兵衛\t0\r1\t1\t太郎\t2\r2\t1\t-3\t0\t3\t1\t2\r"));
-  file->SetMacType("PREF");
-  file->SetMacCreator("RvSd");
+  WriteRosterFile("000\t1\t1\r1\t0\t権兵衛\t0\r1\t1\t太郎\t2\r2\t1\t-3\t0\t3\t1\t2\r");
   Start();
   GamePlayerEntryWindow& r = Roster();
   for (int i = 0; i < r.ControlCount(); ++i) {
@@ -135,10 +139,7 @@ TEST_F(RosterAppTest, TheRosterWindowMakesItsWidgetsOnlyWhenFirstShown) {
 }
 
 TEST_F(RosterAppTest, RecordWindowShowsThePairingAndKeepsItsPlace) {
-  FolderItemPtr file = PreferencesFolder()->Child(kRosterFile);
-  ASSERT_TRUE(file->WriteAll("000\t1\t1\r1\t0\t権兵衛\t0\r1\t1\t太郎\t1\r2\t1\t-3\t0\t3\t1\t2\r"));
-  file->SetMacType("PREF");
-  file->SetMacCreator("RvSd");
+  WriteRosterFile("000\t1\t1\r1\t0\t権兵衛\t0\r1\t1\t太郎\t1\r2\t1\t-3\t0\t3\t1\t2\r");
   Start();
   ASSERT_TRUE(DispatchMenuChoice(*W().GameMenuTurn0()->Item(1)));  // 太郎 against 強Mac
   ASSERT_TRUE(DispatchMenuChoice(*W().GameMenuTurn1()->Item(4)));
