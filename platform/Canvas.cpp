@@ -63,6 +63,7 @@ struct Canvas::Impl {
   bool needsRefresh =
       true;  // nothing has been painted since the surface was made or its backdrop set
   bool refreshing = false;
+  bool paintingWhole = false;  // the widget is painting all of itself from the surface
   bool pressed = false;
   bool tracking = false;  // the press's MouseDown asked for drag and up
   bool inside = false;
@@ -138,7 +139,8 @@ void Canvas::Refresh(bool eraseBackground) {
   Event_Paint(Graphics());
   if (!*alive) return;
   impl_->refreshing = false;
-  impl_->Show();
+  // Refreshed by the widget's own paint of the whole canvas, the surface is shown by that paint.
+  if (!impl_->paintingWhole) impl_->Show();
 }
 
 const QImage& Canvas::Surface() const {
@@ -220,7 +222,9 @@ void Canvas::DeliverMouseExit() {
 void CanvasWidget::paintEvent(QPaintEvent* e) {
   if (canvas_ && canvas_->impl_->needsRefresh && !canvas_->impl_->refreshing) {
     // A first expose, or one after a new backdrop or size, paints the surface once.
+    canvas_->impl_->paintingWhole = e->rect().contains(rect());
     canvas_->Refresh(true);
+    if (canvas_) canvas_->impl_->paintingWhole = false;
   }
   QPainter painter(this);
   painter.fillRect(e->rect(), Qt::white);

@@ -222,13 +222,18 @@ QImage& Picture::Image() {
 const QImage& Picture::DrawableImage() {
   if (transparent_ != 1) return impl_->image;
   if (impl_->keyed.isNull()) {
-    QImage keyed = impl_->image.convertToFormat(QImage::Format_ARGB32);
+    // An opaque picture's pixels are the same premultiplied, so it is keyed in one copy; one with
+    // alpha is keyed on its colours as they are before premultiplying.
+    const bool opaque = impl_->image.format() == QImage::Format_RGB32;
+    QImage keyed = impl_->image.convertToFormat(opaque ? QImage::Format_ARGB32_Premultiplied
+                                                       : QImage::Format_ARGB32);
+    const int width = keyed.width();
     for (int y = 0; y < keyed.height(); ++y) {
       auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-      for (int x = 0; x < keyed.width(); ++x)
+      for (int x = 0; x < width; ++x)
         if ((line[x] & 0x00FFFFFF) == 0x00FFFFFF) line[x] = 0;
     }
-    impl_->keyed = keyed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    impl_->keyed = opaque ? keyed : keyed.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   }
   return impl_->keyed;
 }

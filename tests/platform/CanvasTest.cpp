@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QWidget>
@@ -227,6 +228,42 @@ TEST(CanvasPaint, FirstLookPaintsOnceAndPaintMayNotRecurse) {
   EXPECT_EQ(c.paints, 1);
   EXPECT_EQ(QColor(shot.pixel(0, 0)), QColor(255, 0, 0));
   EXPECT_EQ(QColor(shot.pixel(5, 5)), QColor(255, 255, 255));
+  w->hide();
+}
+
+// Counts the paint events a widget gets.
+struct PaintCounter : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST(CanvasPaint, FirstExposePaintsTheWidgetOnce) {
+  LoggingCanvas c;
+  c.Paint = [](Graphics& g) {
+    g.ForeColor = kRed;
+    g.FillRect(0, 0, 1, 1);
+  };
+  QWidget* w = c.Widget();
+  PaintCounter counter;
+  w->installEventFilter(&counter);
+  w->show();
+  // Long enough for a repaint asked for during the first one to come.
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 100) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  EXPECT_EQ(c.paints, 1);
+  EXPECT_EQ(counter.paints, 1);
+  EXPECT_EQ(QColor(w->grab().toImage().pixel(0, 0)), QColor(255, 0, 0));
+
+  // Drawing afterwards still reaches the screen.
+  c.Graphics().ForeColor = kBlue;
+  c.Graphics().FillRect(0, 0, 1, 1);
+  waited.restart();
+  while (waited.elapsed() < 100 && counter.paints == 1) QCoreApplication::processEvents();
+  EXPECT_EQ(counter.paints, 2);
   w->hide();
 }
 
