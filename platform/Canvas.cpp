@@ -75,7 +75,7 @@ struct Canvas::Impl {
 };
 
 Canvas::Canvas() : impl_(std::make_unique<Impl>()) {
-  impl_->surface = QImage(0, 0, QImage::Format_ARGB32_Premultiplied);
+  impl_->surface = QImage(0, 0, QImage::Format_RGB32);
   Impl* impl = impl_.get();
   impl_->graphics = std::make_unique<::Graphics>(&impl_->surface, [impl] {
     // Inside Refresh the surface is shown once the paint is done.
@@ -99,7 +99,9 @@ Canvas::~Canvas() {
 }
 
 void Canvas::BoundsChanged() {
-  QImage surface(std::max(0, Width()), std::max(0, Height()), QImage::Format_ARGB32_Premultiplied);
+  // Everything drawn on the surface lands on opaque white, so it needs no alpha: showing it is a
+  // plain copy.
+  QImage surface(std::max(0, Width()), std::max(0, Height()), QImage::Format_RGB32);
   surface.fill(Qt::white);
   impl_->surface = surface;
   impl_->graphics->Retarget(&impl_->surface);
@@ -227,8 +229,9 @@ void CanvasWidget::paintEvent(QPaintEvent* e) {
     if (canvas_) canvas_->impl_->paintingWhole = false;
   }
   QPainter painter(this);
-  painter.fillRect(e->rect(), Qt::white);
-  if (canvas_) painter.drawImage(e->rect().topLeft(), canvas_->impl_->surface, e->rect());
+  const QImage* surface = canvas_ ? &canvas_->impl_->surface : nullptr;
+  if (!surface || !surface->rect().contains(e->rect())) painter.fillRect(e->rect(), Qt::white);
+  if (surface) painter.drawImage(e->rect().topLeft(), *surface, e->rect());
 }
 
 void CanvasWidget::DropLostPress(Qt::MouseButtons held) {
