@@ -471,15 +471,15 @@ void Window::ApplyTabOrder() {
     return path;
   };
   std::vector<Control*> order;
-  for (auto& c : controls_) order.push_back(c.get());
+  for (auto& c : controls_) {
+    QWidget* w = c->MadeWidget();
+    if (w && (w->focusPolicy() & Qt::TabFocus)) order.push_back(c.get());
+  }
+  if (order.size() < 2) return;
   std::stable_sort(order.begin(), order.end(),
                    [&](const Control* a, const Control* b) { return place(a) < place(b); });
-  QWidget* previous = nullptr;
-  for (Control* c : order) {
-    QWidget* w = c->MadeWidget();
-    if (!w || !(w->focusPolicy() & Qt::TabFocus)) continue;
-    if (previous) QWidget::setTabOrder(previous, w);
-    previous = w;
+  for (size_t i = 1; i < order.size(); ++i) {
+    QWidget::setTabOrder(order[i - 1]->MadeWidget(), order[i]->MadeWidget());
   }
 }
 
