@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/Application.h"
 #include "platform/Canvas.h"
@@ -44,7 +45,7 @@ void MoveToFront(Window* w) {
 
 Window* WindowOfTopWidget(const QWidget* top) {
   for (Window* w : g_windows) {
-    if (w->Widget() == top) return w;
+    if (w->MadeWidget() == top) return w;
   }
   return nullptr;
 }
@@ -320,12 +321,24 @@ struct Window::Impl {
   QPointer<QMenuBar> qbar;
   QPointer<QEventLoop> modalLoop;
   std::shared_ptr<::MenuBar> shownBar;
+  std::string title;
   int width = 100;
   int height = 100;
+  // The content area's place as the program set it, for the widgets still to be made.
+  std::optional<int> placeLeft;
+  std::optional<int> placeTop;
 };
 
-Window::Window() : impl_(std::make_unique<Impl>()) {
-  if (!QtAlive()) return;
+Window::Window() : impl_(std::make_unique<Impl>()) {}
+
+WindowTop* Window::EnsureTop() const {
+  if (!impl_->top && !closed_ && QtAlive()) const_cast<Window*>(this)->MakeTop();
+  return impl_->top;
+}
+
+// Builds the widgets from the window's state: the boxes before the menu bar, and the bar before
+// the size, which leaves room for it.
+void Window::MakeTop() {
   EnsureKeyFilter();
   EnsureGrabFilter();
   auto* top = new WindowTop(this);
@@ -338,7 +351,11 @@ Window::Window() : impl_(std::make_unique<Impl>()) {
   impl_->top = top;
   impl_->content = content;
   ApplyFlags();
+  AttachMenuBar();
+  if (!impl_->title.empty()) top->setWindowTitle(QString::fromStdString(impl_->title));
   SetSize(impl_->width, impl_->height);
+  if (impl_->placeLeft) SetLeft(*impl_->placeLeft);
+  if (impl_->placeTop) SetTop(*impl_->placeTop);
 }
 
 Window::~Window() {
@@ -355,8 +372,12 @@ Window::~Window() {
   }
 }
 
-QWidget* Window::Widget() const { return impl_->top; }
-QWidget* Window::ContentWidget() const { return impl_->content; }
+QWidget* Window::Widget() const { return EnsureTop(); }
+QWidget* Window::ContentWidget() const {
+  EnsureTop();
+  return impl_->content;
+}
+QWidget* Window::MadeWidget() const { return impl_->top; }
 
 void Window::Construct() {
   if (constructed_) return;
@@ -365,6 +386,7 @@ void Window::Construct() {
   g_windows.push_back(this);
   std::shared_ptr<Window> keep = keepAlive_;
   Layout();
+  if (visibleWhenBuilt_) EnsureTop();
   AttachMenuBar();
   CreateControls();
   ApplyTabOrder();
@@ -449,15 +471,15 @@ void Window::ApplyTabOrder() {
     return path;
   };
   std::vector<Control*> order;
-  for (auto& c : controls_) order.push_back(c.get());
+  for (auto& c : controls_) {
+    QWidget* w = c->MadeWidget();
+    if (w && (w->focusPolicy() & Qt::TabFocus)) order.push_back(c.get());
+  }
+  if (order.size() < 2) return;
   std::stable_sort(order.begin(), order.end(),
                    [&](const Control* a, const Control* b) { return place(a) < place(b); });
-  QWidget* previous = nullptr;
-  for (Control* c : order) {
-    QWidget* w = c->MadeWidget();
-    if (!w || !(w->focusPolicy() & Qt::TabFocus)) continue;
-    if (previous) QWidget::setTabOrder(previous, w);
-    previous = w;
+  for (size_t i = 1; i < order.size(); ++i) {
+    QWidget::setTabOrder(order[i - 1]->MadeWidget(), order[i]->MadeWidget());
   }
 }
 
@@ -484,11 +506,10 @@ void Window::AttachMenuBar() {
   bar->AttachTo(impl_->qbar);
 }
 
-std::string Window::Title() const {
-  return impl_->top ? impl_->top->windowTitle().toStdString() : std::string();
-}
+std::string Window::Title() const { return closed_ ? std::string() : impl_->title; }
 
 void Window::SetTitle(const std::string& title) {
+  impl_->title = title;
   if (impl_->top) impl_->top->setWindowTitle(QString::fromStdString(title));
 }
 
@@ -537,24 +558,29 @@ void Window::SetMenuBar(std::shared_ptr<::MenuBar> bar) {
 
 bool Window::Visible() const { return impl_->top && impl_->top->isVisible(); }
 
+// A place the program set is known before the widgets exist; the window system's is not.
 int Window::Left() const {
-  WindowTop* top = impl_->top;
+  if (!impl_->top && !closed_ && impl_->placeLeft) return *impl_->placeLeft;
+  WindowTop* top = EnsureTop();
   if (!top || !impl_->content) return 0;
   top->layout()->activate();
   return top->geometry().x() + impl_->content->x();
 }
 
 int Window::Top() const {
-  WindowTop* top = impl_->top;
+  if (!impl_->top && !closed_ && impl_->placeTop) return *impl_->placeTop;
+  WindowTop* top = EnsureTop();
   if (!top || !impl_->content) return 0;
   top->layout()->activate();
   return top->geometry().y() + impl_->content->y();
 }
 
 void Window::SetLeft(int left) {
+  if (closed_) return;
+  positioned_ = true;
+  impl_->placeLeft = left;
   WindowTop* top = impl_->top;
   if (!top || !impl_->content) return;
-  positioned_ = true;
   top->layout()->activate();
   QRect g = top->geometry();
   g.moveLeft(left - impl_->content->x());
@@ -565,9 +591,11 @@ void Window::SetLeft(int left) {
 }
 
 void Window::SetTop(int topY) {
+  if (closed_) return;
+  positioned_ = true;
+  impl_->placeTop = topY;
   WindowTop* top = impl_->top;
   if (!top || !impl_->content) return;
-  positioned_ = true;
   top->layout()->activate();
   QRect g = top->geometry();
   g.moveTop(topY - impl_->content->y());
@@ -593,7 +621,7 @@ void Window::PlaceForFirstShow() {
 void Window::RaiseInList() { MoveToFront(this); }
 
 void Window::Show() {
-  WindowTop* top = impl_->top;
+  WindowTop* top = EnsureTop();
   if (closed_ || !top) return;
   MakeControlWidgets();
   if (!shownOnce_) {
@@ -656,7 +684,7 @@ void Window::MakeControlCursors() {
 }
 
 void Window::ShowModal() {
-  WindowTop* top = impl_->top;
+  WindowTop* top = EnsureTop();
   if (closed_ || !top) return;
   std::shared_ptr<Window> keep = weak_from_this().lock();
   if (top->isVisible()) top->hide();  // modality takes effect only on the next show
@@ -670,10 +698,9 @@ void Window::ShowModal() {
 }
 
 void Window::Hide() {
-  WindowTop* top = impl_->top;
-  if (closed_ || !top) return;
+  if (closed_ || !QtAlive()) return;
   showPending_ = false;
-  top->hide();
+  if (WindowTop* top = impl_->top) top->hide();
   auto it = std::find(g_windows.begin(), g_windows.end(), this);
   if (it != g_windows.end()) std::rotate(it, it + 1, g_windows.end());
 }
@@ -771,7 +798,7 @@ Window* WindowAt(int i) {
 Window* FrontWindow() {
   for (Window* w : g_windows) {
     if (!w->Visible() || w->Frame() == Window::FloatingFrame) continue;
-    if (!w->Widget()->isMinimized()) return w;
+    if (!w->MadeWidget()->isMinimized()) return w;
   }
   return nullptr;
 }

@@ -11,6 +11,7 @@
 
 class MenuBar;
 class QWidget;
+class WindowTop;
 
 // A window with its content area and controls. Windows are shared: create them with
 // std::make_shared, then call Construct. While it is open, the application's list of windows keeps
@@ -19,8 +20,13 @@ class QWidget;
 // Construction runs in two phases: the constructor does nothing overridable; Construct runs Layout,
 // CreateControls and AddMenuHandlers, then each control's Event_Open in the order the controls were
 // added, then the window's Event_Open, and finally shows the window unless Layout asked for it to
-// be built hidden or it was closed meanwhile. A window built hidden makes the widgets of the
-// controls that make theirs on demand only when it is first shown (see Control).
+// be built hidden or it was closed meanwhile.
+//
+// A window built hidden keeps its state (title, size, place, frame, boxes, backdrop, menu bar) in
+// itself and makes its widgets only when it is first shown or something needs them: Widget(),
+// ContentWidget(), a control's widget, or a place the window system has to tell. The widgets of the
+// controls that make theirs on demand wait for the first Show too (see Control). Whether the
+// widgets exist changes nothing the window answers or raises.
 //
 // Width, Height, Left and Top are those of the content area (Left and Top in screen pixels).
 class Window : public std::enable_shared_from_this<Window> {
@@ -137,10 +143,12 @@ class Window : public std::enable_shared_from_this<Window> {
   virtual bool Event_KeyDown(const std::string& key) { return KeyDown ? KeyDown(key) : false; }
   virtual bool Event_MouseDown(int x, int y) { return MouseDown ? MouseDown(x, y) : false; }
 
-  // Platform-internal (and tests): the top-level widget and the content area; nullptr once the
-  // window has closed.
+  // Platform-internal (and tests): the top-level widget and the content area, made now if they
+  // have not been; nullptr once the window has closed.
   QWidget* Widget() const;
   QWidget* ContentWidget() const;
+  // Platform-internal (and tests): the top-level widget if it has been made, nullptr otherwise.
+  QWidget* MadeWidget() const;
 
   // Platform-internal: makes the widgets of the controls that make them on demand (Show does it
   // first); from then on controls added later get theirs at once.
@@ -153,6 +161,8 @@ class Window : public std::enable_shared_from_this<Window> {
  private:
   struct Impl;
   friend struct WindowAccess;
+  WindowTop* EnsureTop() const;
+  void MakeTop();
   void ApplyFlags();
   void ApplyWindowManagerHints();
   void ApplyTabOrder();

@@ -1,7 +1,9 @@
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <QMouseEvent>
 
 #include "platform/Canvas.h"
@@ -14,8 +16,12 @@
 #include "tests/platform/GuiSupport.h"
 #include "platform/Control.h"
 #include "platform/FolderItem.h"
+#include "platform/Graphics.h"
 #include "platform/Label.h"
+#include "platform/MenuBar.h"
 #include "platform/MouseCursor.h"
+#include "platform/Picture.h"
+#include "platform/PushButton.h"
 
 namespace {
 
@@ -350,6 +356,92 @@ TEST_F(GuiTest, SizeTitleAndPositionAreThoseOfTheContentArea) {
   EXPECT_EQ(w->Left(), 130);
   EXPECT_EQ(w->Top(), 150);
   EXPECT_EQ(w->Width(), 273);
+}
+
+// Everything a window answers, by name, for comparing before and after its widgets exist.
+std::map<std::string, std::string> Answers(const Window& w) {
+  const Color back = w.BackColor();
+  return {{"Title", w.Title()},
+          {"Width", std::to_string(w.Width())},
+          {"Height", std::to_string(w.Height())},
+          {"Left", std::to_string(w.Left())},
+          {"Top", std::to_string(w.Top())},
+          {"Visible", std::to_string(w.Visible())},
+          {"Frame", std::to_string(w.Frame())},
+          {"CloseButton", std::to_string(w.CloseButton())},
+          {"BackColor",
+           std::to_string(back.r) + "," + std::to_string(back.g) + "," + std::to_string(back.b)},
+          {"HasBackColor", std::to_string(w.HasBackColor())},
+          {"Backdrop", w.Backdrop() ? "set" : "none"},
+          {"MenuBar", w.MenuBar() ? "own" : "application's"},
+          {"Controls", std::to_string(w.ControlCount())},
+          {"IsClosed", std::to_string(w.IsClosed())}};
+}
+
+TEST_F(GuiTest, AWindowBuiltHiddenAnswersTheSameBeforeItsWidgetsExistAndShowsItsStateWhenShown) {
+  struct Case {
+    const char* name;
+    int frame;
+    bool resizeable;
+    bool ownBar;
+    bool backColor;
+  };
+  const Case cases[] = {
+      {"document window with its own bar, resizeable", Window::DocumentFrame, true, true, false},
+      {"document window with its own bar, fixed size", Window::DocumentFrame, false, true, true},
+      {"floating window", Window::FloatingFrame, false, false, true},
+      {"movable modal window", Window::MovableModalFrame, true, false, false},
+  };
+  auto bar = std::make_shared<::MenuBar>();
+  bar->Append(std::make_shared<MenuItem>("ゲーム"));
+  auto backdrop = std::make_shared<Picture>(200, 90);
+  backdrop->Graphics().ForeColor = Color(10, 120, 230);
+  backdrop->Graphics().FillRect(0, 0, 200, 90);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto w = std::make_shared<Window>();
+    w->SetTitle("対戦設定");
+    w->SetFrame(c.frame);
+    w->SetSize(200, 90);
+    w->SetResizeable(c.resizeable);
+    if (c.ownBar) w->SetMenuBar(bar);
+    w->SetBackdrop(c.backColor ? nullptr : backdrop);
+    w->SetBackColor(Color(250, 200, 40));
+    w->SetHasBackColor(c.backColor);
+    w->SetVisibleWhenBuilt(false);
+    auto button = std::make_shared<PushButton>();
+    w->AddControl(button, "Button");
+    button->SetBounds(10, 10, 60, 20);
+    w->Construct();
+    w->SetLeft(130);
+    w->SetTop(150);
+    const auto before = Answers(*w);
+    EXPECT_EQ(w->MadeWidget(), nullptr);
+
+    QWidget* top = w->Widget();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(w->MadeWidget(), top);
+    EXPECT_EQ(Answers(*w), before);
+
+    w->Show();
+    auto shown = before;
+    shown["Visible"] = "1";
+    EXPECT_EQ(Answers(*w), shown);
+    QWidget* content = w->ContentWidget();
+    EXPECT_EQ(top->windowTitle().toStdString(), "対戦設定");
+    EXPECT_EQ(content->size(), QSize(200, 90));
+    EXPECT_EQ(top->geometry().topLeft() + content->pos(), QPoint(130, 150));
+    QMenuBar* qbar = top->findChild<QMenuBar*>();
+    EXPECT_EQ(qbar && qbar->isVisibleTo(top), c.ownBar);
+    ASSERT_NE(button->MadeWidget(), nullptr);
+    EXPECT_EQ(button->MadeWidget()->parentWidget(), content);
+    EXPECT_EQ(button->MadeWidget()->geometry(), QRect(10, 10, 60, 20));
+    const QRgb pixel = content->grab().toImage().pixel(150, 60);
+    EXPECT_EQ(Color(qRed(pixel), qGreen(pixel), qBlue(pixel)),
+              c.backColor ? Color(250, 200, 40) : Color(10, 120, 230));
+    w->Close();
+    RunPendingEvents();
+  }
 }
 
 TEST_F(GuiTest, MovedReportsUserMovesOnlyWhileVisible) {

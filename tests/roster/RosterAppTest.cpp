@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QTreeWidget>
+#include <QWidget>
 
 #include "game/PlayerHolder.h"
 #include "platform/FolderItem.h"
@@ -105,12 +106,19 @@ TEST_F(RosterAppTest, TheRosterWindowMakesItsWidgetsOnlyWhenFirstShown) {
   WriteRosterFile("000\t1\t1\r1\t0\t権兵衛\t0\r1\t1\t太郎\t2\r2\t1\t-3\t0\t3\t1\t2\r");
   Start();
   GamePlayerEntryWindow& r = Roster();
+  EXPECT_EQ(r.MadeWidget(), nullptr) << "no top-level widget before it is shown";
   for (int i = 0; i < r.ControlCount(); ++i) {
     EXPECT_EQ(r.ControlAt(i)->MadeWidget(), nullptr) << r.ControlAt(i)->Name;
   }
   r.PlayerEntryBox().SetListIndex(1);
   ASSERT_TRUE(W()._GameMenuPlayerEntry_Action());
   ASSERT_TRUE(r.Visible());
+  ASSERT_NE(r.MadeWidget(), nullptr);
+  EXPECT_EQ(r.MadeWidget()->windowTitle().toStdString(), "対戦設定");
+  EXPECT_EQ(r.ContentWidget()->size(), QSize(500, 320));
+  // Centred on the main window, the front window when it was first shown.
+  EXPECT_NEAR(r.Left() + r.Width() / 2.0, W().Left() + W().Width() / 2.0, 1);
+  EXPECT_NEAR(r.Top() + r.Height() / 2.0, W().Top() + W().Height() / 2.0, 1);
   for (int i = 0; i < r.ControlCount(); ++i) {
     Control* c = r.ControlAt(i);
     ASSERT_NE(c->MadeWidget(), nullptr) << c->Name;
