@@ -18,9 +18,10 @@ MenuBar::~MenuBar() {
   }
 }
 
-static void Fill(QMenuBar* bar, MenuItem& root) {
+// Only the titles: each menu makes its items when it first opens.
+void MenuBar::ShowTitlesIn(QMenuBar* bar) {
   bar->clear();
-  for (int i = 0; i < root.Count(); ++i) bar->addMenu(root.Item(i)->QtMenu());
+  for (int i = 0; i < Count(); ++i) bar->addMenu(Item(i)->EmptyQtMenu());
 }
 
 void MenuBar::AttachTo(QMenuBar* bar) {
@@ -30,7 +31,7 @@ void MenuBar::AttachTo(QMenuBar* bar) {
       std::remove_if(v.begin(), v.end(), [](const QPointer<QMenuBar>& p) { return p.isNull(); }),
       v.end());
   if (std::find(v.begin(), v.end(), bar) == v.end()) v.emplace_back(bar);
-  Fill(bar, *this);
+  ShowTitlesIn(bar);
 }
 
 void MenuBar::DetachFrom(QMenuBar* bar) {
@@ -43,6 +44,6 @@ void MenuBar::DetachFrom(QMenuBar* bar) {
 
 void MenuBar::ChildrenChanged() {
   for (auto& b : bars_->bars) {
-    if (b) Fill(b, *this);
+    if (b) ShowTitlesIn(b);
   }
 }

@@ -20,6 +20,7 @@ class MenuBar : public MenuItem {
   bool IsMenuBar() const override { return true; }
 
  private:
+  void ShowTitlesIn(QMenuBar* bar);
   struct BarImpl;
   std::unique_ptr<BarImpl> bars_;
 };

@@ -49,20 +49,12 @@ void RunPass(MenuItem* extraRoot) {
   if (front) front->Event_EnableMenuItems();
   g_passRunning = false;
 }
-
-MenuItemPtr FindByAction(const MenuItem& root, QAction* a) {
-  for (int i = 0; i < root.Count(); ++i) {
-    MenuItemPtr child = root.Item(i);
-    if (!child->ShowsAsMenu() && child->QtAction() == a) return child;
-    if (auto found = FindByAction(*child, a)) return found;
-  }
-  return nullptr;
-}
 }  // namespace
 
 struct MenuItem::Impl {
   std::unique_ptr<QAction> action;
   std::unique_ptr<QMenu> menu;
+  bool filled = false;  // the menu holds the children's actions
 };
 
 MenuItem::MenuItem(std::string text) : text_(std::move(text)), impl_(std::make_unique<Impl>()) {}
@@ -118,8 +110,8 @@ void MenuItem::Append(MenuItemPtr item) {
   item->parent_ = this;
   children_.push_back(std::move(item));
   // A menu that shows the other children already needs only the new one: menus are built item by
-  // item, and building them anew each time costs the start of the program.
-  if (shownAsMenu_ && impl_->menu && impl_->menu->actions().size() + 1 == Count()) {
+  // item, and building a long one anew for each item would cost the square of its length.
+  if (shownAsMenu_ && impl_->filled && impl_->menu->actions().size() + 1 == Count()) {
     impl_->menu->addAction(children_.back()->QtAction());
     return;
   }
@@ -154,9 +146,20 @@ bool MenuItem::ShowsAsMenu() const {
 }
 
 QMenu* MenuItem::QtMenu() {
+  FillQtMenu();
+  return impl_->menu.get();
+}
+
+QMenu* MenuItem::EmptyQtMenu() {
   if (!impl_->menu) {
     impl_->menu = std::make_unique<QMenu>();
-    QObject::connect(impl_->menu.get(), &QMenu::aboutToShow, impl_->menu.get(), [this] {
+    QMenu* menu = impl_->menu.get();
+    // The items are made when this menu's item is highlighted, which comes before a menu bar
+    // measures the menu to open it upwards when it does not fit below, or else just before the
+    // menu shows and sizes itself.
+    QObject::connect(menu->menuAction(), &QAction::hovered, menu, [this] { FillQtMenu(); });
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [this] {
+      FillQtMenu();
       // A menu of a menu bar is about to open: bring every item up to date first.
       if (parent_ && parent_->IsMenuBar()) RunMenuEnablingPass();
     });
@@ -165,8 +168,15 @@ QMenu* MenuItem::QtMenu() {
   return impl_->menu.get();
 }
 
+void MenuItem::FillQtMenu() {
+  QMenu* menu = EmptyQtMenu();
+  if (impl_->filled) return;
+  impl_->filled = true;
+  for (auto& c : children_) menu->addAction(c->QtAction());
+}
+
 QAction* MenuItem::QtAction() {
-  if (ShowsAsMenu()) return QtMenu()->menuAction();
+  if (ShowsAsMenu()) return EmptyQtMenu()->menuAction();
   if (!impl_->action) {
     impl_->action = std::make_unique<QAction>();
     QObject::connect(impl_->action.get(), &QAction::triggered, impl_->action.get(), [this] {
@@ -184,14 +194,17 @@ QAction* MenuItem::QtAction() {
 }
 
 void MenuItem::SyncAction() {
+  QAction* a = impl_->action.get();
+  QMenu* m = impl_->menu.get();
+  if (!a && !m) return;  // whatever is made later is made from the state kept here
   const QString label = QString::fromStdString(LiteralMenuText(text_));
-  QString text = label;
-  if (int key = MenuShortcutKey(shortcut_)) {
-    // QMenu shows what follows a tab as the shortcut column; the key itself is handled by the
-    // window, after an enabling pass.
-    text += QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
-  }
-  if (QAction* a = impl_->action.get()) {
+  if (a) {
+    QString text = label;
+    if (int key = MenuShortcutKey(shortcut_)) {
+      // QMenu shows what follows a tab as the shortcut column; the key itself is handled by the
+      // window, after an enabling pass.
+      text += QLatin1Char('\t') + QKeySequence(key).toString(QKeySequence::NativeText);
+    }
     a->setSeparator(IsSeparator());
     // A separator with a text shows that text as a section title in some styles.
     a->setText(IsSeparator() ? QString() : text);
@@ -199,21 +212,18 @@ void MenuItem::SyncAction() {
     a->setCheckable(checked_);
     a->setChecked(checked_);
   }
-  if (QMenu* m = impl_->menu.get()) {
-    QAction* a = m->menuAction();
-    a->setText(label);
-    a->setEnabled(enabled_);
+  if (m) {
+    m->menuAction()->setText(label);
+    m->menuAction()->setEnabled(enabled_);
   }
 }
 
 void MenuItem::ChildrenChanged() {
   bool asMenu = ShowsAsMenu();
-  if (asMenu) {
-    QMenu* menu = QtMenu();
-    menu->clear();
-    for (auto& c : children_) menu->addAction(c->QtAction());
-  } else if (impl_->menu) {
+  // A menu that was never filled gets its items when it is first shown.
+  if (impl_->filled) {
     impl_->menu->clear();
+    for (auto& c : children_) impl_->menu->addAction(c->QtAction());
   }
   if (asMenu != shownAsMenu_) {
     shownAsMenu_ = asMenu;
@@ -239,11 +249,19 @@ MenuItemPtr MenuItem::PopUp() {
     QAction* a = QtMenu()->exec(QCursor::pos());
     --g_popupDepth;
     if (!a) return nullptr;
-    chosen = FindByAction(*this, a);
+    chosen = FindByAction(a);
     if (!chosen) return nullptr;
   }
   DispatchMenuChoice(*chosen);
   return chosen;
+}
+
+MenuItemPtr MenuItem::FindByAction(const QAction* a) const {
+  for (const auto& c : children_) {
+    if (!c->ShowsAsMenu() && c->impl_->action.get() == a) return c;
+    if (auto found = c->FindByAction(a)) return found;
+  }
+  return nullptr;
 }
 
 void RunMenuEnablingPass() { RunPass(nullptr); }

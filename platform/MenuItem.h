@@ -68,7 +68,9 @@ class MenuItem : public std::enable_shared_from_this<MenuItem> {
   virtual bool Event_Action() { return Action ? Action() : false; }
 
   // Platform-internal: the action that shows this item inside its parent's menu, and the menu of
-  // its children (created on demand).
+  // its children. Both are made on demand; a menu gets its children's actions only when it is
+  // about to show (or its own item is highlighted, which comes before Qt measures the menu) or
+  // when QtMenu() is asked, and from then on follows every change.
   QAction* QtAction();
   QMenu* QtMenu();
   bool ShowsAsMenu() const;
@@ -79,6 +81,9 @@ class MenuItem : public std::enable_shared_from_this<MenuItem> {
   virtual bool IsMenuBar() const { return false; }
 
  private:
+  QMenu* EmptyQtMenu();  // the menu without its items, as a menu bar shows a title
+  void FillQtMenu();
+  MenuItemPtr FindByAction(const QAction* a) const;
   void SyncAction();
   std::string text_;
   std::string shortcut_;

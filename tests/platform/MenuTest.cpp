@@ -1,7 +1,10 @@
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QTest>
 
 #include "tests/platform/GuiSupport.h"
 #include "platform/AppleMenuItem.h"
@@ -279,6 +282,136 @@ TEST_F(MenuTest, DocumentWindowsShowTheApplicationBarAndFloatingWindowsNone) {
   floating->Construct();
   QMenuBar* none = floating->Widget()->findChild<QMenuBar*>();
   EXPECT_TRUE(none == nullptr || !none->isVisibleTo(floating->Widget()));
+}
+
+// What a shown menu holds, row by row.
+struct Row {
+  std::string text;  // with the shortcut column after a tab
+  bool separator, enabled, checked, submenu;
+  bool operator==(const Row&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Row& r) {
+  return os << "{\"" << r.text << "\" sep " << r.separator << " en " << r.enabled << " chk "
+            << r.checked << " sub " << r.submenu << "}";
+}
+
+std::vector<Row> Rows(const QMenu& menu) {
+  std::vector<Row> rows;
+  for (QAction* a : menu.actions()) {
+    rows.push_back({a->text().toStdString(), a->isSeparator(), a->isEnabled(), a->isChecked(),
+                    a->menu() != nullptr});
+  }
+  return rows;
+}
+
+QMenu* BarMenu(const Window& w, int i) {
+  QMenuBar* qbar = w.Widget()->findChild<QMenuBar*>();
+  return qbar && i < qbar->actions().size() ? qbar->actions()[i]->menu() : nullptr;
+}
+
+void ClosePopups() {
+  while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+}
+
+TEST_F(MenuTest, AMenuOfTheBarMakesItsItemsWhenAboutToShowAndThenFollowsTheModel) {
+  QMenu* menu = BarMenu(*window, 0);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->title().toStdString(), "ゲーム");
+  EXPECT_TRUE(menu->menuAction()->isEnabled());
+  EXPECT_TRUE(menu->actions().isEmpty()) << "no item is made before the menu opens";
+
+  start->SetText("再勝負");
+  single->SetChecked(true);
+  players->Append(NewItem("Player0", "P3", false, 3));
+  onEnable = [&] { quit->SetEnabled(false); };
+  emit menu->aboutToShow();
+  EXPECT_EQ(passes, 1);
+  EXPECT_EQ(Rows(*menu), (std::vector<Row>{
+                             {"再勝負\tCtrl+T", false, false, false, false},
+                             {"", true, true, false, false},
+                             {"速蹴り", false, false, true, false},
+                             {"終了\tCtrl+Q", false, false, false, false},
+                             {"先手", false, true, false, true},
+                         }));
+
+  // The submenu makes its own items when it is highlighted or shown, not with its parent.
+  QMenu* sub = menu->actions()[4]->menu();
+  EXPECT_TRUE(sub->actions().isEmpty());
+  menu->actions()[4]->hover();
+  ASSERT_EQ(Rows(*sub), (std::vector<Row>{{"P0", false, false, false, false},
+                                          {"P1", false, false, false, false},
+                                          {"P2", false, false, false, false},
+                                          {"P3", false, false, false, false}}));
+
+  single->SetChecked(false);
+  start->SetEnabled(true);
+  quit->SetKeyboardShortcut("Shift+Cmd+Q");
+  game->Remove(1);
+  auto late = NewItem("GameMenuLate", "後から", true);
+  late->SetChecked(true);
+  game->Append(late);
+  players->Item(2)->SetText("P2'");
+  EXPECT_EQ(Rows(*menu), (std::vector<Row>{
+                             {"再勝負\tCtrl+T", false, true, false, false},
+                             {"速蹴り", false, false, false, false},
+                             {"終了\tCtrl+Shift+Q", false, false, false, false},
+                             {"先手", false, true, false, true},
+                             {"後から", false, true, true, false},
+                         }));
+  EXPECT_EQ(sub->actions()[2]->text().toStdString(), "P2'");
+}
+
+// Opened as a player opens them, through the bar with the mouse and then the arrow keys: each menu
+// is complete and sized to its items when it shows.
+TEST_F(MenuTest, MenusOpenedThroughTheBarAreCompleteAndSizedToTheirItems) {
+  auto help = NewItem("HelpMenu", "help", true);
+  bar->Append(help);
+  help->Append(NewItem("HelpApp", "説明...", true));
+  window->Show();
+  QMenuBar* qbar = window->Widget()->findChild<QMenuBar*>();
+  ASSERT_NE(qbar, nullptr);
+  QMenu* gameMenu = BarMenu(*window, 0);
+  QMenu* helpMenu = BarMenu(*window, 1);
+  ASSERT_TRUE(gameMenu && helpMenu);
+  EXPECT_TRUE(helpMenu->actions().isEmpty());
+
+  QTest::mouseClick(qbar, Qt::LeftButton, {}, qbar->actionGeometry(qbar->actions()[0]).center());
+  ASSERT_TRUE(gameMenu->isVisible());
+  EXPECT_EQ(gameMenu->actions().size(), game->Count());
+  EXPECT_EQ(gameMenu->size(), gameMenu->sizeHint());
+  EXPECT_EQ(passes, 1);
+
+  QTest::keyClick(gameMenu, Qt::Key_Right);
+  ASSERT_TRUE(helpMenu->isVisible());
+  EXPECT_EQ(Rows(*helpMenu), (std::vector<Row>{{"説明...", false, true, false, false}}));
+  EXPECT_EQ(helpMenu->size(), helpMenu->sizeHint());
+  EXPECT_EQ(passes, 2);
+  ClosePopups();
+}
+
+// A bar measures a menu before it opens it, to open it upwards when it does not fit below.
+TEST_F(MenuTest, AMenuReachedByKeyOpensUpwardsWhenItDoesNotFitBelowTheBar) {
+  auto help = NewItem("HelpMenu", "help", true);
+  bar->Append(help);
+  help->Append(NewItem("HelpApp", "説明...", true));
+  window->Show();
+  QWidget* top = window->Widget()->window();
+  QRect screen = top->screen()->geometry();
+  QMenuBar* qbar = window->Widget()->findChild<QMenuBar*>();
+  ASSERT_NE(qbar, nullptr);
+  top->move(top->x(), screen.bottom() - qbar->mapTo(top, QPoint(0, qbar->height())).y() - 30);
+  int barTop = qbar->mapToGlobal(QPoint(0, 0)).y();
+  QMenu* gameMenu = BarMenu(*window, 0);
+  QMenu* helpMenu = BarMenu(*window, 1);
+
+  QTest::mouseClick(qbar, Qt::LeftButton, {}, qbar->actionGeometry(qbar->actions()[1]).center());
+  ASSERT_TRUE(helpMenu->isVisible());
+  QTest::keyClick(helpMenu, Qt::Key_Left);
+  ASSERT_TRUE(gameMenu->isVisible());
+  EXPECT_EQ(gameMenu->actions().size(), game->Count());
+  EXPECT_LE(gameMenu->geometry().bottom(), barTop) << "the menu would cover the bar";
+  ClosePopups();
 }
 
 TEST_F(MenuTest, PopUpRunsThePassAndTheChosenItemActsThroughItsOwnAction) {
