@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -274,12 +275,43 @@ class Desktop : public ::testing::Test {
     return {g.x + 40, g.y - std::max(4, e.top / 2)};
   }
 
+  // The pop-up windows on screen (override-redirect and viewable): an open menu is one of them.
+  static std::set<std::string> Popups() {
+    std::set<std::string> ids;
+    std::istringstream tree(Sh("xwininfo -root -children"));
+    for (std::string line; std::getline(tree, line);) {
+      const size_t at = line.find("0x");
+      if (at == std::string::npos || line.find_first_not_of(' ') != at) continue;
+      const std::string id = line.substr(at, line.find(' ', at) - at);
+      const std::string info = Sh("xwininfo -id " + id);
+      if (info.find("IsViewable") != std::string::npos &&
+          info.find("Override Redirect State: yes") != std::string::npos) {
+        ids.insert(id);
+      }
+    }
+    return ids;
+  }
+
+  // Clicks the menu bar's first title and waits for its menu to open: keys sent before it has
+  // would go to the window instead.
+  void OpenFirstMenu() {
+    Activate(main_);
+    const std::set<std::string> before = Popups();
+    Geometry g = Geom(main_);
+    Click(g.x + 15, g.y + 8);
+    WaitFor(
+        [&] {
+          for (const std::string& id : Popups())
+            if (!before.count(id)) return true;
+          return false;
+        },
+        milliseconds(5000));
+  }
+
   // Chooses an item of the "ゲーム" menu by keyboard: the menu bar's first title opens "ファイル",
   // two steps right reach "ゲーム", and steps up from its first item wrap to its last ones.
   void GameMenu(int upSteps) {
-    Activate(main_);
-    Geometry g = Geom(main_);
-    Click(g.x + 15, g.y + 8);
+    OpenFirstMenu();
     std::string keys = "Right Right";
     for (int i = 0; i < upSteps; ++i) keys += " Up";
     Key(keys + " Return");
@@ -288,9 +320,7 @@ class Desktop : public ::testing::Test {
 
   // Chooses an item of the "help" menu, which the first title reaches by wrapping to the left.
   void HelpMenu(int downSteps) {
-    Activate(main_);
-    Geometry g = Geom(main_);
-    Click(g.x + 15, g.y + 8);
+    OpenFirstMenu();
     std::string keys = "Left";
     for (int i = 0; i < downSteps; ++i) keys += " Down";
     Key(keys + " Return");
