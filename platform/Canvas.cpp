@@ -62,6 +62,9 @@ struct Canvas::Impl {
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
   bool needsRefresh =
       true;  // nothing has been painted since the surface was made or its backdrop set
+  // The surface is white but its memory not written yet: erased whole, or never drawn on. What is
+  // drawn over it whole (an opaque picture of its size) then needs no white of its own.
+  bool blank = true;
   bool refreshing = false;
   bool paintingWhole = false;  // the widget is painting all of itself from the surface
   bool pressed = false;
@@ -72,15 +75,24 @@ struct Canvas::Impl {
   void Show() {
     if (widget) widget->update();
   }
+  void Whiten() {
+    if (!blank) return;
+    blank = false;
+    surface.fill(Qt::white);
+  }
 };
 
 Canvas::Canvas() : impl_(std::make_unique<Impl>()) {
   impl_->surface = QImage(0, 0, QImage::Format_RGB32);
   Impl* impl = impl_.get();
-  impl_->graphics = std::make_unique<::Graphics>(&impl_->surface, [impl] {
-    // Inside Refresh the surface is shown once the paint is done.
-    if (!impl->refreshing) impl->Show();
-  });
+  impl_->graphics = std::make_unique<::Graphics>(
+      &impl_->surface,
+      [impl] {
+        impl->blank = false;
+        // Inside Refresh the surface is shown once the paint is done.
+        if (!impl->refreshing) impl->Show();
+      },
+      [impl] { impl->Whiten(); });
   impl_->widget = new CanvasWidget(this);
   SetWidget(impl_->widget);
 }
@@ -102,8 +114,8 @@ void Canvas::BoundsChanged() {
   // Everything drawn on the surface lands on opaque white, so it needs no alpha: showing it is a
   // plain copy.
   QImage surface(std::max(0, Width()), std::max(0, Height()), QImage::Format_RGB32);
-  surface.fill(Qt::white);
   impl_->surface = surface;
+  impl_->blank = true;
   impl_->graphics->Retarget(&impl_->surface);
   impl_->needsRefresh = true;
   impl_->Show();
@@ -134,9 +146,8 @@ void Canvas::Refresh(bool eraseBackground) {
   impl_->needsRefresh = false;
   auto alive = impl_->alive;
   if (eraseBackground) {
-    ::Graphics& g = Graphics();
-    g.ClearRect(0, 0, Width(), Height());
-    if (backdrop_) g.DrawPicture(backdrop_, 0, 0);
+    impl_->blank = true;  // all white, as clearing the whole surface would leave it
+    if (backdrop_) Graphics().DrawPicture(backdrop_, 0, 0);
   }
   Event_Paint(Graphics());
   if (!*alive) return;
@@ -148,6 +159,7 @@ void Canvas::Refresh(bool eraseBackground) {
 const QImage& Canvas::Surface() const {
   // Reading the surface stands for looking at the screen: what a first expose would paint is there.
   if (impl_->needsRefresh && !impl_->refreshing) const_cast<Canvas*>(this)->Refresh(true);
+  impl_->Whiten();
   return impl_->surface;
 }
 
@@ -229,7 +241,7 @@ void CanvasWidget::paintEvent(QPaintEvent* e) {
     if (canvas_) canvas_->impl_->paintingWhole = false;
   }
   QPainter painter(this);
-  const QImage* surface = canvas_ ? &canvas_->impl_->surface : nullptr;
+  const QImage* surface = canvas_ && !canvas_->impl_->blank ? &canvas_->impl_->surface : nullptr;
   if (!surface || !surface->rect().contains(e->rect())) painter.fillRect(e->rect(), Qt::white);
   if (surface) painter.drawImage(e->rect().topLeft(), *surface, e->rect());
 }

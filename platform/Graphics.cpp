@@ -35,8 +35,8 @@ void Prepare(QPainter& p, const Graphics& g) {
 }
 }  // namespace
 
-Graphics::Graphics(QImage* target, std::function<void()> changed)
-    : target_(target), changed_(std::move(changed)) {}
+Graphics::Graphics(QImage* target, std::function<void()> changed, std::function<void()> prepare)
+    : target_(target), changed_(std::move(changed)), prepare_(std::move(prepare)) {}
 
 int Graphics::Width() const { return target_ ? target_->width() : 0; }
 int Graphics::Height() const { return target_ ? target_->height() : 0; }
@@ -52,6 +52,18 @@ void Graphics::DrawPicture(const PicturePtr& p, int x, int y, int w, int h, int 
   // Drawing a picture into itself must read the pixels as they were before the call.
   QImage source = p->DrawableImage();
   if (source.isNull()) return;
+  const bool wholeTarget = x == 0 && y == 0 && sx == 0 && sy == 0 && w == sw && h == sh &&
+                           w == target_->width() && h == target_->height() &&
+                           source.size() == target_->size();
+  if (wholeTarget && source.format() == QImage::Format_RGB32 &&
+      target_->format() == QImage::Format_RGB32) {
+    // Every pixel of the target becomes the picture's: no copy, and no memory of its own until
+    // one of the two is drawn on.
+    *target_ = source;
+    if (changed_) changed_();
+    return;
+  }
+  if (prepare_) prepare_();
   {
     QPainter painter(target_);
     Prepare(painter, *this);
@@ -65,6 +77,7 @@ void Graphics::DrawPicture(const PicturePtr& p, int x, int y, int w, int h, int 
 
 void Graphics::FillRect(int x, int y, int w, int h) {
   if (!target_ || target_->isNull() || w <= 0 || h <= 0) return;
+  if (prepare_) prepare_();
   {
     QPainter painter(target_);
     painter.fillRect(QRect(x, y, w, h), ToQColor(ForeColor));
@@ -74,6 +87,7 @@ void Graphics::FillRect(int x, int y, int w, int h) {
 
 void Graphics::DrawRect(int x, int y, int w, int h) {
   if (!target_ || target_->isNull() || w <= 0 || h <= 0) return;
+  if (prepare_) prepare_();
   {
     // The outline covers exactly the w x h pixels from (x, y), as FillRect does.
     QPainter painter(target_);
@@ -88,6 +102,7 @@ void Graphics::DrawRect(int x, int y, int w, int h) {
 
 void Graphics::ClearRect(int x, int y, int w, int h) {
   if (!target_ || target_->isNull() || w <= 0 || h <= 0) return;
+  if (prepare_) prepare_();
   {
     QPainter painter(target_);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
@@ -98,6 +113,7 @@ void Graphics::ClearRect(int x, int y, int w, int h) {
 
 void Graphics::DrawString(const std::string& text, int x, int y) {
   if (!target_ || target_->isNull() || text.empty()) return;
+  if (prepare_) prepare_();
   {
     QPainter painter(target_);
     Prepare(painter, *this);

@@ -11,8 +11,11 @@ class QImage;
 // nothing. Text size is in pixels; strings are UTF-8.
 class Graphics {
  public:
-  // target is not owned; changed (may be empty) runs after every drawing call.
-  explicit Graphics(QImage* target, std::function<void()> changed = {});
+  // target is not owned; changed (may be empty) runs after every drawing call, prepare (may be
+  // empty) before every call that paints on the target's pixels: a target whose owner keeps it
+  // blank until it is drawn on gets its white there.
+  explicit Graphics(QImage* target, std::function<void()> changed = {},
+                    std::function<void()> prepare = {});
 
   int Width() const;
   int Height() const;
@@ -23,7 +26,8 @@ class Graphics {
   std::string TextFont;         // empty: the default font (a Japanese Gothic face)
   bool UseOldRenderer = false;  // the older renderer: no anti-aliasing
 
-  // The whole picture at (x, y), unscaled.
+  // The whole picture at (x, y), unscaled. An opaque picture that covers the whole target exactly
+  // becomes its content, shared until either of them is drawn on.
   void DrawPicture(const PicturePtr& p, int x, int y);
   // The source rectangle (sx, sy, sw, sh) of p into (x, y, w, h).
   void DrawPicture(const PicturePtr& p, int x, int y, int w, int h, int sx, int sy, int sw, int sh);
@@ -41,4 +45,5 @@ class Graphics {
  private:
   QImage* target_;
   std::function<void()> changed_;
+  std::function<void()> prepare_;
 };

@@ -18,6 +18,9 @@
 
 struct Picture::Impl {
   QImage image;
+  // Untouched since it was made: white, though its memory has not been written yet. A picture
+  // that is drawn over whole at once never needs its own white.
+  bool blank = false;
   int depth = 32;
   QImage keyed;  // the image with its white pixels cleared; null until asked for or after a change
   std::unique_ptr<::Graphics> graphics;
@@ -42,9 +45,14 @@ Picture::Picture(int width, int height, int depth) : impl_(std::make_unique<Impl
   width = std::max(0, width);
   height = std::max(0, height);
   impl_->depth = depth == 1 ? 1 : 32;
-  impl_->image =
-      QImage(width, height,
-             impl_->depth == 1 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  // White, and whatever is drawn on it keeps it opaque: no alpha is needed.
+  impl_->image = QImage(width, height, QImage::Format_RGB32);
+  impl_->blank = true;
+}
+
+void Picture::Whiten() const {
+  if (!impl_->blank) return;
+  impl_->blank = false;
   impl_->image.fill(Qt::white);
 }
 
@@ -183,6 +191,7 @@ std::shared_ptr<Picture> Picture::Open(const std::string& path) {
   // A picture without alpha stays opaque, so that drawing it is a plain copy with no blending.
   p->impl_->image = loaded.convertToFormat(
       loaded.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  p->impl_->blank = false;
   return p;
 }
 
@@ -198,28 +207,35 @@ void Picture::SetTransparent(int value) {
 ::Graphics& Picture::Graphics() {
   if (!impl_->graphics) {
     Impl* impl = impl_.get();
-    impl_->graphics = std::make_unique<::Graphics>(&impl_->image, [impl] {
-      impl->keyed = QImage();
-      if (impl->depth == 1) Threshold(impl->image);
-    });
+    impl_->graphics = std::make_unique<::Graphics>(
+        &impl_->image,
+        [impl] {
+          impl->blank = false;
+          impl->keyed = QImage();
+          if (impl->depth == 1) Threshold(impl->image);
+        },
+        [this] { Whiten(); });
   }
   return *impl_->graphics;
 }
 
 Color Picture::Pixel(int x, int y) const {
   const QImage& img = impl_->image;
-  if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return Color(255, 255, 255);
+  if (impl_->blank || x < 0 || y < 0 || x >= img.width() || y >= img.height())
+    return Color(255, 255, 255);
   QRgb p = img.pixel(x, y);
   return Color(qRed(p), qGreen(p), qBlue(p));
 }
 
 QImage& Picture::Image() {
   // The caller may change the pixels through this reference.
+  Whiten();
   impl_->keyed = QImage();
   return impl_->image;
 }
 
 const QImage& Picture::DrawableImage() {
+  Whiten();
   if (transparent_ != 1) return impl_->image;
   if (impl_->keyed.isNull()) {
     // An opaque picture's pixels are the same premultiplied, so it is keyed in one copy; one with

@@ -47,6 +47,7 @@ class Picture {
   const QImage& DrawableImage();  // with the transparency applied
 
  private:
+  void Whiten() const;  // gives a blank picture's memory its white
   struct Impl;
   std::unique_ptr<Impl> impl_;
   int transparent_ = 0;

@@ -267,6 +267,35 @@ TEST(CanvasPaint, FirstExposePaintsTheWidgetOnce) {
   w->hide();
 }
 
+TEST(CanvasPaint, APicturePaintedOverTheWholeCanvasStaysItsOwn) {
+  auto picture = std::make_shared<Picture>(20, 10);
+  picture->Graphics().ForeColor = kBlue;
+  picture->Graphics().FillRect(0, 0, 20, 10);
+  LoggingCanvas c;
+  c.Paint = [&picture](Graphics& g) { g.DrawPicture(picture, 0, 0); };
+  c.Refresh(true);
+  EXPECT_EQ(c.SurfacePixel(19, 9), kBlue);
+
+  // Drawing on the canvas leaves the picture as it was, and drawing on the picture leaves the
+  // canvas until it is refreshed.
+  c.Graphics().ForeColor = kRed;
+  c.Graphics().FillRect(0, 0, 1, 1);
+  EXPECT_EQ(picture->Pixel(0, 0), kBlue);
+  picture->Graphics().ForeColor = Color(0, 255, 0);
+  picture->Graphics().FillRect(19, 9, 1, 1);
+  EXPECT_EQ(c.SurfacePixel(19, 9), kBlue);
+  EXPECT_EQ(c.SurfacePixel(0, 0), kRed);
+
+  // Erased, the canvas is white again wherever its paint does not reach.
+  c.Paint = [](Graphics&) {};
+  c.Refresh(true);
+  EXPECT_EQ(c.SurfacePixel(0, 0), kWhite);
+  QWidget* w = c.Widget();
+  w->show();
+  EXPECT_EQ(QColor(w->grab().toImage().pixel(5, 5)), QColor(255, 255, 255));
+  w->hide();
+}
+
 TEST(CanvasPaint, DrawingOutsideRefreshReachesTheSurface) {
   LoggingCanvas c;
   c.Refresh();

@@ -33,6 +33,32 @@ TEST(Picture, NewPicturesAreWhiteAndOutsideReadsWhite) {
   EXPECT_EQ(dark->Pixel(0, 2), kWhite);
 }
 
+// A picture drawn over the whole of another is shared with it until one of them is drawn on.
+TEST(Picture, APictureDrawnOverAWholeTargetStaysApartFromIt) {
+  auto source = Filled(4, 3, kBlue);
+  Put(*source, 1, 1, kRed);
+  auto target = std::make_shared<Picture>(4, 3);
+  target->Graphics().DrawPicture(source, 0, 0);
+  EXPECT_EQ(target->Pixel(1, 1), kRed);
+  EXPECT_EQ(target->Pixel(3, 2), kBlue);
+
+  Put(*source, 0, 0, kGreen);
+  EXPECT_EQ(target->Pixel(0, 0), kBlue);
+  Put(*target, 3, 2, kBlack);
+  EXPECT_EQ(source->Pixel(3, 2), kBlue);
+  EXPECT_EQ(source->Pixel(0, 0), kGreen);
+
+  // Drawn in part, or from a picture of another size, the rest of a new target stays white.
+  auto part = std::make_shared<Picture>(4, 3);
+  part->Graphics().DrawPicture(source, 0, 0, 2, 3, 0, 0, 2, 3);
+  EXPECT_EQ(part->Pixel(1, 1), kRed);
+  EXPECT_EQ(part->Pixel(3, 2), kWhite);
+  auto larger = std::make_shared<Picture>(5, 3);
+  larger->Graphics().DrawPicture(source, 0, 0);
+  EXPECT_EQ(larger->Pixel(0, 0), kGreen);
+  EXPECT_EQ(larger->Pixel(4, 2), kWhite);
+}
+
 TEST(Picture, TransparentLeavesExactlyWhitePixelsUndrawn) {
   auto sprite = std::make_shared<Picture>(3, 1);  // white, red, near-white
   Put(*sprite, 1, 0, kRed);
