@@ -165,6 +165,10 @@ void PrefetchPictures() {
     if (const FolderItemPtr file = folder->Child(gPictures[id].file))
       paths.push_back(file->Path().string());
   }
+  // The board's and the holders' first cursors, built into the program.
+  const ::ResourceFork builtIn;
+  for (CursorId id : {kMove0cursor, kButtonCursor})
+    paths.push_back(builtIn.ImagePath(gCursors[id].id));
   Picture::Prefetch(paths);
 }
 

@@ -12,9 +12,9 @@
 // at every call, nil when a folder on the way is missing.
 FolderItemPtr _GetApplicationBundleResources();
 
-// Has the pictures the main window shows as it opens decoded on a thread of their own, so that
-// the toolkit's start and their decoding overlap. Their accessors load and cache them as before,
-// and find them decoded.
+// Has the pictures and the built-in cursors the main window shows as it opens decoded on a thread
+// of their own, so that the toolkit's start and their decoding overlap. Their accessors load and
+// cache them as before, and find them decoded.
 void PrefetchPictures();
 
 SoundPtr SoundVolSnd();

@@ -28,10 +28,13 @@ struct MouseCursor::Impl {
 MouseCursor::MouseCursor(const std::string& imagePath, int hotX, int hotY)
     : impl_(std::make_unique<Impl>()) {
   const QString path = QString::fromStdString(imagePath);
-  QFile file(path);
-  const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-  const QImage own = Picture::DecodeOwnPng(
-      reinterpret_cast<const unsigned char*>(bytes.constData()), static_cast<size_t>(bytes.size()));
+  QImage own = Picture::TakePrefetched(imagePath);
+  if (own.isNull()) {
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    own = Picture::DecodeOwnPng(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                                static_cast<size_t>(bytes.size()));
+  }
   QPixmap pixmap = own.isNull() ? QPixmap(path) : QPixmap::fromImage(own);
   if (pixmap.isNull()) return;
   hotX = std::clamp(hotX, 0, pixmap.width() - 1);
@@ -50,10 +53,14 @@ ResourceFork::ResourceFork() : root_(":/cursors") {}
 
 ResourceFork::ResourceFork(std::string cursorFolder) : root_(std::move(cursorFolder)) {}
 
-MouseCursorPtr ResourceFork::getCursor(int id) const {
+std::string ResourceFork::ImagePath(int id) const {
   RegisterBuiltInCursors();
+  return root_ + "/" + std::to_string(id) + ".png";
+}
+
+MouseCursorPtr ResourceFork::getCursor(int id) const {
   const QString root = QString::fromStdString(root_);
-  const QString image = root + "/" + QString::number(id) + ".png";
+  const QString image = QString::fromStdString(ImagePath(id));
   if (!QFile::exists(image)) return nullptr;
 
   // A cursor without a line of its own in the hot-spot list points with its top-left corner.

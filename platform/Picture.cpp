@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
@@ -86,7 +87,18 @@ std::optional<QImage> DecodeOwnPngFile(const std::string& path, FileStamp* stamp
                                bytes->size());
 }
 
-// Pictures decoded on a thread of their own while the program starts, each taken once by Open.
+// A resource built into the program (":/..."): it cannot change while the program runs.
+bool BuiltIn(const std::string& path) { return path.rfind(":/", 0) == 0; }
+
+QImage DecodeBuiltIn(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return QImage();
+  const QByteArray bytes = file.readAll();
+  return Picture::DecodeOwnPng(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                               static_cast<size_t>(bytes.size()));
+}
+
+// Pictures decoded on a thread of their own while the program starts, each taken once.
 struct Prefetch {
   struct Item {
     std::string path;
@@ -113,7 +125,8 @@ struct Prefetch {
         path = items[i].path;
       }
       FileStamp stamp;
-      QImage image = DecodeOwnPngFile(path, &stamp).value_or(QImage());
+      QImage image =
+          BuiltIn(path) ? DecodeBuiltIn(path) : DecodeOwnPngFile(path, &stamp).value_or(QImage());
       {
         std::lock_guard<std::mutex> lock(mutex);
         items[i].image = std::move(image);
@@ -133,6 +146,7 @@ struct Prefetch {
       item.taken = true;
       QImage image = std::move(item.image);
       item.image = QImage();
+      if (BuiltIn(path)) return image;
       struct stat st {};
       if (image.isNull() || ::stat(path.c_str(), &st) != 0 || !(StampOf(st) == item.stamp))
         return QImage();
@@ -171,6 +185,8 @@ void Picture::Prefetch(const std::vector<std::string>& paths) {
     p.items.clear();  // no thread to be had: each picture is decoded when it is opened
   }
 }
+
+QImage Picture::TakePrefetched(const std::string& path) { return ThePrefetch().Take(path); }
 
 std::shared_ptr<Picture> Picture::Open(const std::string& path) {
   QImage loaded = ThePrefetch().Take(path);

@@ -22,8 +22,12 @@ class Picture {
   static std::shared_ptr<Picture> Open(const std::string& path);
   // Starts decoding these files on a thread of its own (once per run), so that a program can have
   // its first pictures decoded while the toolkit starts. Open takes such a picture once, if its
-  // file has not changed since; every other Open reads the file.
+  // file has not changed since; every other Open reads the file. A path starting with ":/" is a
+  // resource built into the program (a cursor's picture), taken by TakePrefetched.
   static void Prefetch(const std::vector<std::string>& paths);
+  // Platform-internal: the image decoded ahead for this path, once; null when there is none or its
+  // file has changed since.
+  static QImage TakePrefetched(const std::string& path);
 
   int Width() const;
   int Height() const;
