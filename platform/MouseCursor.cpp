@@ -29,12 +29,7 @@ MouseCursor::MouseCursor(const std::string& imagePath, int hotX, int hotY)
     : impl_(std::make_unique<Impl>()) {
   const QString path = QString::fromStdString(imagePath);
   QImage own = Picture::TakePrefetched(imagePath);
-  if (own.isNull()) {
-    QFile file(path);
-    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    own = Picture::DecodeOwnPng(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                                static_cast<size_t>(bytes.size()));
-  }
+  if (own.isNull()) own = Picture::ReadOwnPng(imagePath);
   QPixmap pixmap = own.isNull() ? QPixmap(path) : QPixmap::fromImage(own);
   if (pixmap.isNull()) return;
   hotX = std::clamp(hotX, 0, pixmap.width() - 1);

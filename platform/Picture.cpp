@@ -90,14 +90,6 @@ std::optional<QImage> DecodeOwnPngFile(const std::string& path, FileStamp* stamp
 // A resource built into the program (":/..."): it cannot change while the program runs.
 bool BuiltIn(const std::string& path) { return path.rfind(":/", 0) == 0; }
 
-QImage DecodeBuiltIn(const std::string& path) {
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) return QImage();
-  const QByteArray bytes = file.readAll();
-  return Picture::DecodeOwnPng(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                               static_cast<size_t>(bytes.size()));
-}
-
 // Pictures decoded on a thread of their own while the program starts, each taken once.
 struct Prefetch {
   struct Item {
@@ -125,8 +117,8 @@ struct Prefetch {
         path = items[i].path;
       }
       FileStamp stamp;
-      QImage image =
-          BuiltIn(path) ? DecodeBuiltIn(path) : DecodeOwnPngFile(path, &stamp).value_or(QImage());
+      QImage image = BuiltIn(path) ? Picture::ReadOwnPng(path)
+                                   : DecodeOwnPngFile(path, &stamp).value_or(QImage());
       {
         std::lock_guard<std::mutex> lock(mutex);
         items[i].image = std::move(image);
@@ -184,6 +176,14 @@ void Picture::Prefetch(const std::vector<std::string>& paths) {
   } catch (const std::system_error&) {
     p.items.clear();  // no thread to be had: each picture is decoded when it is opened
   }
+}
+
+QImage Picture::ReadOwnPng(const std::string& path) {
+  QFile file(QString::fromStdString(path));
+  if (!file.open(QIODevice::ReadOnly)) return QImage();
+  const QByteArray bytes = file.readAll();
+  return DecodeOwnPng(reinterpret_cast<const unsigned char*>(bytes.constData()),
+                      static_cast<size_t>(bytes.size()));
 }
 
 QImage Picture::TakePrefetched(const std::string& path) { return ThePrefetch().Take(path); }

@@ -45,6 +45,8 @@ class Picture {
   // Platform-internal: the program's own kind of PNG file (see PngReader) decoded without the
   // toolkit's image plugins, unpremultiplied; a null image for any other bytes.
   static QImage DecodeOwnPng(const unsigned char* data, size_t size);
+  // The same for the file or built-in resource (":/...") at path; null when it cannot be read.
+  static QImage ReadOwnPng(const std::string& path);
 
   // Platform-internal access for drawing and display.
   QImage& Image();
