@@ -30,7 +30,7 @@ namespace {
 
 struct Sample {
   double startMs = 0;
-  double cpuMs = 0;  // processor time of all its threads up to the first paint
+  double cpuMs = 0;  // processor time of all its threads, ended ones too, up to the first paint
   double rssMb = 0;
   int threads = 0;
 };
@@ -39,20 +39,6 @@ long long MonotonicNs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
-}
-
-// Processor time so far of the threads of a running process: less disturbed than the time on the
-// clock when other work shares the machine.
-double CpuMs(pid_t pid) {
-  double ns = 0;
-  std::error_code ignored;
-  const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
-  for (const auto& task : std::filesystem::directory_iterator(tasks, ignored)) {
-    std::ifstream in(task.path() / "schedstat");
-    double onCpu = 0;
-    if (in >> onCpu) ns += onCpu;
-  }
-  return ns / 1e6;
 }
 
 // VmRSS (kB) and Threads of a running process.
@@ -140,7 +126,9 @@ bool Launch(const std::string& program, double idleSeconds, Sample& out) {
     const size_t at = buffer.find("first-paint ");
     if (at != std::string::npos && buffer.find('\n', at) != std::string::npos) {
       painted = std::atoll(buffer.c_str() + at + 12);
-      out.cpuMs = CpuMs(pid);
+      const size_t cpuAt = buffer.find(" cpu ", at);
+      if (cpuAt != std::string::npos)
+        out.cpuMs = static_cast<double>(std::atoll(buffer.c_str() + cpuAt + 5)) / 1e6;
     }
   }
   if (ok) {
@@ -155,13 +143,21 @@ bool Launch(const std::string& program, double idleSeconds, Sample& out) {
   return ok;
 }
 
+// The value below which the fraction q of the samples lie, interpolated between neighbours.
 template <class F>
-double Median(const std::vector<Sample>& samples, F field) {
+double Quantile(const std::vector<Sample>& samples, F field, double q) {
   std::vector<double> v;
   for (const Sample& s : samples) v.push_back(field(s));
   std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+  const double at = q * static_cast<double>(v.size() - 1);
+  const size_t below = static_cast<size_t>(at);
+  if (below + 1 >= v.size()) return v.back();
+  return v[below] + (at - static_cast<double>(below)) * (v[below + 1] - v[below]);
+}
+
+template <class F>
+double Median(const std::vector<Sample>& samples, F field) {
+  return Quantile(samples, field, 0.5);
 }
 
 }  // namespace
@@ -213,15 +209,18 @@ int main(int argc, char** argv) {
   const auto threads = [](const Sample& s) { return static_cast<double>(s.threads); };
   std::printf(
       "Start-up, median of %d launches each: time from launch to the first painted window\n"
-      "(on the clock, and processor time), resident memory after %.1f s idle, threads\n",
+      "(on the clock, and processor time), resident memory after %.1f s idle, threads;\n"
+      "the middle half of the launches painted within the range shown\n",
       runs, idle);
   const std::vector<Sample>& base = samples[count - 1];
   for (size_t i = 0; i < count; ++i) {
     std::printf(
         "  %s\n"
-        "    first paint %6.1f ms (processor %6.1f ms)   RSS %6.2f MB   threads %.0f\n",
+        "    first paint %6.1f ms (processor %6.1f ms)   RSS %6.2f MB   threads %.0f\n"
+        "    middle half %6.1f to %6.1f ms\n",
         programs[i].c_str(), Median(samples[i], start), Median(samples[i], cpu),
-        Median(samples[i], rss), Median(samples[i], threads));
+        Median(samples[i], rss), Median(samples[i], threads), Quantile(samples[i], start, 0.25),
+        Quantile(samples[i], start, 0.75));
     if (i + 1 < count) {
       std::printf("    ratio to the baseline: time %.3f (processor %.3f), memory %.3f\n",
                   Median(samples[i], start) / Median(base, start),

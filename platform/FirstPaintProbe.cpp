@@ -12,10 +12,12 @@ void NoteFirstPaint() {
   if (!std::getenv("RS_FIRST_PAINT_PROBE")) return;
   // Posted, so that it runs after the window's whole paint has been flushed.
   QTimer::singleShot(0, [] {
-    timespec now{};
+    timespec now{}, cpu{};
     clock_gettime(CLOCK_MONOTONIC, &now);
-    std::printf("first-paint %lld\n",
-                static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    std::printf("first-paint %lld cpu %lld\n",
+                static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec,
+                static_cast<long long>(cpu.tv_sec) * 1000000000LL + cpu.tv_nsec);
     std::fflush(stdout);
   });
 }
