@@ -11,9 +11,11 @@
 #include <QImageWriter>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Picture.h"
@@ -289,4 +291,30 @@ TEST(PictureOpen, TakesPrefetchedPicturesOnlyWhileTheirFileIsUnchanged) {
   EXPECT_EQ(b->Pixel(4, 0), Color(7, 8, 9));
   EXPECT_FALSE(Picture::Open((dir / "missing.png").string()));
 }
+// Work handed on with the pictures runs on their thread once they are decoded, and without any
+// pictures too (the program hands on the font configuration so).
+TEST(PictureOpen, PrefetchRunsTheWorkHandedOnAfterThePicturesOnTheirThread) {
+  TempDir dir;
+  const auto file = dir / "a.png";
+  WriteFile(file, Solid(2, 2, qRgb(1, 2, 3)));
+  std::promise<std::thread::id> ranOn;
+  bool decodedFirst = false;
+  Picture::Prefetch({file.string()}, [&] {
+    decodedFirst = !Picture::TakePrefetched(file.string()).isNull();
+    ranOn.set_value(std::this_thread::get_id());
+  });
+  std::future<std::thread::id> ran = ranOn.get_future();
+  ASSERT_EQ(ran.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_NE(ran.get(), std::this_thread::get_id());
+  EXPECT_TRUE(decodedFirst);
+}
+
+TEST(PictureOpen, PrefetchWithNoPicturesStillRunsTheWorkHandedOn) {
+  std::promise<std::thread::id> ranOn;
+  Picture::Prefetch({}, [&] { ranOn.set_value(std::this_thread::get_id()); });
+  std::future<std::thread::id> ran = ranOn.get_future();
+  ASSERT_EQ(ran.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_NE(ran.get(), std::this_thread::get_id());
+}
+
 }  // namespace
