@@ -293,19 +293,24 @@ class Desktop : public ::testing::Test {
   }
 
   // Clicks the menu bar's first title and waits for its menu to open: keys sent before it has
-  // would go to the window instead.
+  // would go to the window instead. A window that has just opened can still be taken in by the
+  // window manager after the main window was activated, and be raised over its menu bar; the click
+  // then misses the title and is made again.
   void OpenFirstMenu() {
-    Activate(main_);
-    const std::set<std::string> before = Popups();
-    Geometry g = Geom(main_);
-    Click(g.x + 15, g.y + 8);
-    WaitFor(
-        [&] {
-          for (const std::string& id : Popups())
-            if (!before.count(id)) return true;
-          return false;
-        },
-        milliseconds(5000));
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Activate(main_);
+      const std::set<std::string> before = Popups();
+      Geometry g = Geom(main_);
+      Click(g.x + 15, g.y + 8);
+      const bool opened = WaitFor(
+          [&] {
+            for (const std::string& id : Popups())
+              if (!before.count(id)) return true;
+            return false;
+          },
+          milliseconds(3000));
+      if (opened) return;
+    }
   }
 
   // Chooses an item of the "ゲーム" menu by keyboard: the menu bar's first title opens "ファイル",
