@@ -102,7 +102,6 @@ struct Prefetch {
   std::mutex mutex;
   std::condition_variable decoded;
   std::vector<Item> items;
-  std::function<void()> then;
   std::thread worker;
 
   ~Prefetch() {
@@ -114,7 +113,7 @@ struct Prefetch {
       std::string path;
       {
         std::lock_guard<std::mutex> lock(mutex);
-        if (i >= items.size()) break;
+        if (i >= items.size()) return;
         path = items[i].path;
       }
       FileStamp stamp;
@@ -128,7 +127,6 @@ struct Prefetch {
       }
       decoded.notify_all();
     }
-    if (then) then();
   }
 
   // The image decoded ahead for this path, or null; waits while it is being decoded.
@@ -168,19 +166,15 @@ QImage Picture::DecodeOwnPng(const unsigned char* data, size_t size) {
   return image;
 }
 
-void Picture::Prefetch(const std::vector<std::string>& paths, std::function<void()> then) {
+void Picture::Prefetch(const std::vector<std::string>& paths) {
   ::Prefetch& p = ThePrefetch();
   std::lock_guard<std::mutex> lock(p.mutex);
-  if (p.worker.joinable() || (paths.empty() && !then)) return;  // once per run
+  if (p.worker.joinable() || paths.empty()) return;  // once per run
   for (const std::string& path : paths) p.items.push_back({path, {}, QImage(), false, false});
-  p.then = std::move(then);
   try {
     p.worker = std::thread([&p] { p.Run(); });
   } catch (const std::system_error&) {
-    // No thread to be had: each picture is decoded when it is opened, and the rest is left to
-    // whoever needs it.
-    p.items.clear();
-    p.then = nullptr;
+    p.items.clear();  // no thread to be had: each picture is decoded when it is opened
   }
 }
 

@@ -2,13 +2,10 @@
 #include <QFont>
 
 #include "foundation/Assets.h"
-#include "platform/Fonts.h"
 #include "shell/Startup.h"
 
 int main(int argc, char** argv) {
-  // While the toolkit starts, a thread of its own decodes the first window's pictures and then
-  // loads the font configuration that the first text layout needs.
-  PrefetchPictures(LoadFontConfiguration);
+  PrefetchPictures();
   QApplication qtApp(argc, argv);
   // The texts are Japanese; IPAGothic covers them wherever the system default font does not.
   QFont font = QApplication::font();

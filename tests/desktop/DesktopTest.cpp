@@ -293,24 +293,19 @@ class Desktop : public ::testing::Test {
   }
 
   // Clicks the menu bar's first title and waits for its menu to open: keys sent before it has
-  // would go to the window instead. A window that has just opened can still be taken in by the
-  // window manager after the main window was activated, and be raised over its menu bar; the click
-  // then misses the title and is made again.
+  // would go to the window instead.
   void OpenFirstMenu() {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      Activate(main_);
-      const std::set<std::string> before = Popups();
-      Geometry g = Geom(main_);
-      Click(g.x + 15, g.y + 8);
-      const bool opened = WaitFor(
-          [&] {
-            for (const std::string& id : Popups())
-              if (!before.count(id)) return true;
-            return false;
-          },
-          milliseconds(3000));
-      if (opened) return;
-    }
+    Activate(main_);
+    const std::set<std::string> before = Popups();
+    Geometry g = Geom(main_);
+    Click(g.x + 15, g.y + 8);
+    WaitFor(
+        [&] {
+          for (const std::string& id : Popups())
+            if (!before.count(id)) return true;
+          return false;
+        },
+        milliseconds(5000));
   }
 
   // Chooses an item of the "ゲーム" menu by keyboard: the menu bar's first title opens "ファイル",

@@ -11,12 +11,9 @@
 #include <QImageWriter>
 #include <filesystem>
 #include <fstream>
-#include <future>
-#include <memory>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/Picture.h"
@@ -292,36 +289,4 @@ TEST(PictureOpen, TakesPrefetchedPicturesOnlyWhileTheirFileIsUnchanged) {
   EXPECT_EQ(b->Pixel(4, 0), Color(7, 8, 9));
   EXPECT_FALSE(Picture::Open((dir / "missing.png").string()));
 }
-
-// Work handed on with the pictures runs on their thread once they are decoded, and without any
-// pictures too (the program hands on the font configuration so). What the work sees is handed
-// back by value: the thread may outlive a test that gave up waiting.
-struct HandedOnRun {
-  std::thread::id thread;
-  bool pictureDecoded = false;
-};
-
-TEST(PictureOpen, PrefetchRunsTheWorkHandedOnAfterThePicturesOnTheirThread) {
-  TempDir dir;
-  const std::string file = (dir / "a.png").string();
-  WriteFile(dir / "a.png", Solid(2, 2, qRgb(1, 2, 3)));
-  auto ran = std::make_shared<std::promise<HandedOnRun>>();
-  std::future<HandedOnRun> result = ran->get_future();
-  Picture::Prefetch({file}, [ran, file] {
-    ran->set_value({std::this_thread::get_id(), !Picture::TakePrefetched(file).isNull()});
-  });
-  ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  const HandedOnRun run = result.get();
-  EXPECT_NE(run.thread, std::this_thread::get_id());
-  EXPECT_TRUE(run.pictureDecoded);
-}
-
-TEST(PictureOpen, PrefetchWithNoPicturesStillRunsTheWorkHandedOn) {
-  auto ran = std::make_shared<std::promise<std::thread::id>>();
-  std::future<std::thread::id> result = ran->get_future();
-  Picture::Prefetch({}, [ran] { ran->set_value(std::this_thread::get_id()); });
-  ASSERT_EQ(result.wait_for(std::chrono::seconds(10)), std::future_status::ready);
-  EXPECT_NE(result.get(), std::this_thread::get_id());
-}
-
 }  // namespace
