@@ -108,8 +108,10 @@ class Desktop : public ::testing::Test {
     Stop(app_);
     Stop(wm_);
     Stop(xvfb_);
-    if (HasFailure())
-      std::fprintf(stderr, "program output:\n%s\n", ReadFile(tmp_ / "program.log").c_str());
+    if (HasFailure()) {
+      for (const char* log : {"program.log", "openbox.log", "xvfb.log"})
+        std::fprintf(stderr, "%s:\n%s\n", log, ReadFile(tmp_ / log).c_str());
+    }
     std::error_code ec;
     fs::remove_all(tmp_, ec);
   }
@@ -135,12 +137,15 @@ class Desktop : public ::testing::Test {
     return pid;
   }
 
-  // Xvfb picks a free display itself and writes its number, so parallel runs never collide.
+  // Xvfb picks a free display itself and writes its number, so parallel runs never collide. Keys
+  // do not repeat: on a busy machine xdotool can be held up between a key's press and its release
+  // for longer than the repeat delay, and the program would see the key pressed again.
   void StartServer() {
     int fds[2];
     if (::pipe(fds) != 0) return;
-    xvfb_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
-                  {}, "xvfb.log", fds[1]);
+    xvfb_ =
+        Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-r"},
+              {}, "xvfb.log", fds[1]);
     ::close(fds[1]);
     display_ = ReadDisplayName(fds[0]);
   }
