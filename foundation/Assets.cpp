@@ -157,19 +157,19 @@ FolderItemPtr _GetApplicationBundleResources() {
   return resources;
 }
 
-void PrefetchPictures() {
-  const FolderItemPtr folder = _GetApplicationBundleResources();
-  if (!folder) return;
+void PrefetchPictures(std::function<void()> then) {
   std::vector<std::string> paths;
-  for (PictureId id : kShownAtOpen) {
-    if (const FolderItemPtr file = folder->Child(gPictures[id].file))
-      paths.push_back(file->Path().string());
+  if (const FolderItemPtr folder = _GetApplicationBundleResources()) {
+    for (PictureId id : kShownAtOpen) {
+      if (const FolderItemPtr file = folder->Child(gPictures[id].file))
+        paths.push_back(file->Path().string());
+    }
   }
   // The board's and the holders' first cursors, built into the program.
   const ::ResourceFork builtIn;
   for (CursorId id : {kMove0cursor, kButtonCursor})
     paths.push_back(builtIn.ImagePath(gCursors[id].id));
-  Picture::Prefetch(paths);
+  Picture::Prefetch(paths, std::move(then));
 }
 
 SoundPtr SoundVolSnd() { return LoadSound(kSoundVolSnd); }

@@ -1,4 +1,6 @@
 #pragma once
+#include <functional>
+
 #include "platform/FolderItem.h"
 #include "platform/MouseCursor.h"
 #include "platform/Picture.h"
@@ -14,8 +16,8 @@ FolderItemPtr _GetApplicationBundleResources();
 
 // Has the pictures and the built-in cursors the main window shows as it opens decoded on a thread
 // of their own, so that the toolkit's start and their decoding overlap. Their accessors load and
-// cache them as before, and find them decoded.
-void PrefetchPictures();
+// cache them as before, and find them decoded. `then`, when given, runs on that thread afterwards.
+void PrefetchPictures(std::function<void()> then = {});
 
 SoundPtr SoundVolSnd();
 SoundPtr SilenceSnd();

@@ -102,6 +102,8 @@ struct Prefetch {
   std::mutex mutex;
   std::condition_variable decoded;
   std::vector<Item> items;
+  std::function<void()> then;
+  bool started = false;
   std::thread worker;
 
   ~Prefetch() {
@@ -113,7 +115,7 @@ struct Prefetch {
       std::string path;
       {
         std::lock_guard<std::mutex> lock(mutex);
-        if (i >= items.size()) return;
+        if (i >= items.size()) break;
         path = items[i].path;
       }
       FileStamp stamp;
@@ -127,6 +129,7 @@ struct Prefetch {
       }
       decoded.notify_all();
     }
+    if (then) then();
   }
 
   // The image decoded ahead for this path, or null; waits while it is being decoded.
@@ -166,16 +169,31 @@ QImage Picture::DecodeOwnPng(const unsigned char* data, size_t size) {
   return image;
 }
 
-void Picture::Prefetch(const std::vector<std::string>& paths) {
+void Picture::Prefetch(const std::vector<std::string>& paths, std::function<void()> then) {
   ::Prefetch& p = ThePrefetch();
   std::lock_guard<std::mutex> lock(p.mutex);
-  if (p.worker.joinable() || paths.empty()) return;  // once per run
+  if (p.started || (paths.empty() && !then)) return;  // once per run
+  p.started = true;
   for (const std::string& path : paths) p.items.push_back({path, {}, QImage(), false, false});
+  p.then = std::move(then);
   try {
     p.worker = std::thread([&p] { p.Run(); });
   } catch (const std::system_error&) {
-    p.items.clear();  // no thread to be had: each picture is decoded when it is opened
+    // No thread to be had: each picture is decoded when it is opened, and the rest is left to
+    // whoever needs it.
+    p.items.clear();
+    p.then = nullptr;
   }
+}
+
+void Picture::FinishPrefetch() {
+  ::Prefetch& p = ThePrefetch();
+  std::thread worker;
+  {
+    std::lock_guard<std::mutex> lock(p.mutex);
+    worker = std::move(p.worker);
+  }
+  if (worker.joinable()) worker.join();
 }
 
 QImage Picture::ReadOwnPng(const std::string& path) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,8 +24,13 @@ class Picture {
   // Starts decoding these files on a thread of its own (once per run), so that a program can have
   // its first pictures decoded while the toolkit starts. Open takes such a picture once, if its
   // file has not changed since; every other Open reads the file. A path starting with ":/" is a
-  // resource built into the program (a cursor's picture), taken by TakePrefetched.
-  static void Prefetch(const std::vector<std::string>& paths);
+  // resource built into the program (a cursor's picture), taken by TakePrefetched. `then`, when
+  // given, runs on the same thread once the pictures are decoded: more start-up work done ahead
+  // costs less on that thread than on one more.
+  static void Prefetch(const std::vector<std::string>& paths, std::function<void()> then = {});
+  // Waits until that thread has done all its work, `then` included (at once when none was
+  // started). The pictures it decoded stay to be taken.
+  static void FinishPrefetch();
   // Platform-internal: the image decoded ahead for this path, once; null when there is none or its
   // file has changed since.
   static QImage TakePrefetched(const std::string& path);

@@ -11,9 +11,11 @@
 #include <QImageWriter>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Picture.h"
@@ -289,4 +291,33 @@ TEST(PictureOpen, TakesPrefetchedPicturesOnlyWhileTheirFileIsUnchanged) {
   EXPECT_EQ(b->Pixel(4, 0), Color(7, 8, 9));
   EXPECT_FALSE(Picture::Open((dir / "missing.png").string()));
 }
+
+// Work handed on with the pictures runs on their thread once they are decoded, and without any
+// pictures too (the program hands on the font configuration so); FinishPrefetch waits for it.
+TEST(PictureOpen, FinishPrefetchWaitsForTheWorkHandedOnAfterThePictures) {
+  TempDir dir;
+  const std::string file = (dir / "a.png").string();
+  WriteFile(dir / "a.png", Solid(2, 2, qRgb(1, 2, 3)));
+  std::thread::id thread;
+  bool pictureDecoded = false;
+  Picture::Prefetch({file}, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // a slow start shows a short wait
+    thread = std::this_thread::get_id();
+    pictureDecoded = !Picture::TakePrefetched(file).isNull();
+  });
+  Picture::FinishPrefetch();
+  EXPECT_NE(thread, std::thread::id()) << "FinishPrefetch returned before the work ran";
+  EXPECT_NE(thread, std::this_thread::get_id());
+  EXPECT_TRUE(pictureDecoded);
+  Picture::FinishPrefetch();  // again, and with nothing left to wait for
+}
+
+TEST(PictureOpen, PrefetchWithNoPicturesStillRunsTheWorkHandedOn) {
+  std::thread::id thread;
+  Picture::Prefetch({}, [&] { thread = std::this_thread::get_id(); });
+  Picture::FinishPrefetch();
+  EXPECT_NE(thread, std::thread::id());
+  EXPECT_NE(thread, std::this_thread::get_id());
+}
+
 }  // namespace

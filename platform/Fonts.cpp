@@ -1,0 +1,5 @@
+#include "platform/Fonts.h"
+
+#include <fontconfig/fontconfig.h>
+
+void LoadFontConfiguration() { FcInit(); }
