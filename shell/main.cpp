@@ -4,6 +4,7 @@
 #include "foundation/Assets.h"
 #include "platform/Fonts.h"
 #include "platform/Picture.h"
+#include "platform/Style.h"
 #include "shell/Startup.h"
 
 int main(int argc, char** argv) {
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   QFont font = QApplication::font();
   font.setFamilies({QStringLiteral("IPAGothic"), font.family()});
   QApplication::setFont(font);
+  UseDeferredStyle();
   // The main window's first layout reads the font configuration; the thread must have loaded it by
   // then, as it has in all but a crowded start.
   Picture::FinishPrefetch();
