@@ -14,6 +14,6 @@ if ! command -v make >/dev/null 2>&1; then
   fi
   echo "Installing make"
   $sudo apt-get update -qq
-  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq make
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends make
 fi
 exec make "$@"
