@@ -51,7 +51,9 @@ RS_EXPORT int rs_sound_output_open(int rate, int channels, void (*fill)(void*, f
   want.freq = rate;
   want.format = AUDIO_F32SYS;
   want.channels = static_cast<Uint8>(channels);
-  want.samples = 1024;
+  // About 46 ms at 44100 Hz: late enough for no effect to be felt late, and slack enough that a
+  // busy machine does not leave the server without samples.
+  want.samples = 2048;
   want.callback = Callback;
   want.userdata = &gFeed;
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);

@@ -38,10 +38,11 @@ bool AudioServer::Start() {
   std::error_code ec;
   fs::remove(folder_ / "native", ec);
   // No start-up script, so no module of the machine's configuration; the sink is the only
-  // device, and anyone may connect to the socket.
+  // device, and anyone may connect to the socket. It runs at a higher priority where it may, as
+  // a desktop's server does, so that a busy machine does not starve the sink.
   pid_ = Spawn(
       {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-       "--realtime=no", "--high-priority=no", "--log-target=stderr", "--log-level=error", "-L",
+       "--realtime=no", "--high-priority=yes", "--log-target=stderr", "--log-level=error", "-L",
        "module-null-sink sink_name=out rate=" + std::to_string(kRate), "-L",
        "module-native-protocol-unix auth-anonymous=1 socket=" + (folder_ / "native").string()},
       ServerEnv(folder_), folder_ / "server.log");
