@@ -91,7 +91,9 @@ TEST_F(Listening, MutedGameIsDigitalSilence) {
 }
 
 TEST_F(Listening, AStoppedServerStopsNeitherTheGameNorTheQuit) {
-  ASSERT_NO_FATAL_FAILURE(StartProgram(ComputerGameAtLevel('C')));
+  // The quit is timed as a player meets it: without the leak check's scan at the end.
+  ASSERT_NO_FATAL_FAILURE(StartProgram(ComputerGameAtLevel('C'),
+                                       {{"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}}));
   desk_->ClickStart();
   ASSERT_TRUE(WaitForPlays(4, seconds(60))) << "the game did not start";
   server_->Pause();
@@ -154,7 +156,8 @@ TEST_F(Listening, SoundComesBackWhenTheServerIsStartedAgain) {
 TEST_F(Listening, WithoutAServerAGamePlaysAndQuitsAtOnceSilently) {
   server_->Kill();
   ASSERT_NO_FATAL_FAILURE(StartProgram(ComputerGameAtLevel('C'),
-                                       {{"PULSE_SERVER", "unix:" + (scratch_ / "none").string()}}));
+                                       {{"PULSE_SERVER", "unix:" + (scratch_ / "none").string()},
+                                        {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}}));
   ASSERT_TRUE(PlayUntilEndSounds(1, seconds(400))) << "the game did not end";
   const auto took = QuitByKeys();
   ASSERT_TRUE(took) << "the program did not quit cleanly";
