@@ -99,7 +99,8 @@ const char* const kTerms =
 　ネットワークへのアップロードやCD-ROMへの収録など、どのような媒体でも、作者の了解なしに自由に配布してかまいません。)";
 
 const char* const kThanks = R"(　このゲームは、次のものを使って作りました。
-Qt 6.4（Widgets、Multimedia） / The Qt Company
+Qt 6.4（Widgets） / The Qt Company
+SDL 2.26 / libsdl.org
 GCC 12 / GNU Project
 CMake 3.25 / Kitware
 GoogleTest 1.12 / Google

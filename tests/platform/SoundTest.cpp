@@ -1,20 +1,11 @@
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <limits>
-#include <mutex>
-#include <sstream>
-#include <thread>
 
 #include "platform/FolderItem.h"
 #include "platform/Sound.h"
+#include "platform/SoundMixer.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -142,96 +133,88 @@ TEST(SoundPlay, HookSeesPathAndClampedVolume) {
   EXPECT_EQ(recorder.Plays()[0].volume, 40);
   EXPECT_EQ(recorder.Plays()[1].volume, 100);
   EXPECT_EQ(recorder.Plays()[2].volume, 0);
-  EXPECT_FALSE(sound->IsPlaying());  // nothing was sent to the device
 }
-// The loudspeaker side is a module loaded at the first play without a hook; a sound must then
-// reach it, and stop and be dropped through it, whatever the audio device.
-TEST(SoundPlay, FirstPlayLoadsTheOutputModule) {
-  TempDir dir;
-  const std::string wave = Wave(Fmt() + Chunk("data", Samples(200)));
-  auto sound = Sound::Open(dir.Write("a.wav", wave).string());
-  ASSERT_TRUE(sound);
-  sound->SetVolume(30);
-  sound->Play();
-  const FolderItemPtr exe = ExecutableFile();
-  ASSERT_TRUE(exe && exe->Parent());
-  const std::string module = (exe->Parent()->Path() / "sound_effect_output.so").string();
-  void* loaded = dlopen(module.c_str(), RTLD_NOW | RTLD_NOLOAD);
-  EXPECT_NE(loaded, nullptr) << module;
-  if (loaded) dlclose(loaded);
-  sound->Stop();
-  EXPECT_FALSE(sound->IsPlaying());
-  // A sound released while the toolkit still loads it is parked for the rest of the run, which
-  // the leak check would report: the test ends once the load is done, however busy the machine.
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-       Sound::LoadingForTesting() > 0 && std::chrono::steady_clock::now() < until;)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  EXPECT_EQ(Sound::LoadingForTesting(), 0);
+std::shared_ptr<const SoundClip> Clip(std::vector<float> samples, int channels = 1) {
+  return std::make_shared<const SoundClip>(SoundClip{channels, std::move(samples)});
 }
 
-// Ends the process with a message unless disarmed in time: a release that blocks would otherwise
-// hang the test run instead of failing it.
-class Watchdog {
- public:
-  Watchdog(std::chrono::seconds limit, const char* what)
-      : thread_([this, limit, what] {
-          std::unique_lock<std::mutex> lock(mutex_);
-          if (!done_.wait_for(lock, limit, [this] { return disarmed_; })) {
-            std::fprintf(stderr, "still blocked after %lld s: %s\n",
-                         static_cast<long long>(limit.count()), what);
-            std::_Exit(1);
-          }
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      disarmed_ = true;
-    }
-    done_.notify_one();
-    thread_.join();
+// Mixes frames stereo frames and returns the left channel.
+std::vector<float> Left(SoundMixer& mixer, std::size_t frames) {
+  std::vector<float> out(frames * SoundMixer::kChannels, 99.0f);
+  mixer.Mix(out.data(), frames);
+  std::vector<float> left;
+  for (std::size_t i = 0; i < frames; ++i) left.push_back(out[i * 2]);
+  return left;
+}
+
+using Floats = std::vector<float>;
+
+TEST(SoundMixer, SoundsOverlapAndASoundStartedAgainRestartsFromItsBeginning) {
+  SoundMixer mixer;
+  const auto a = Clip({0.1f, 0.2f, 0.3f, 0.4f});
+  const auto b = Clip({0.01f, 0.02f});
+  mixer.Start(a, 1.0f);
+  EXPECT_EQ(Left(mixer, 2), (Floats{0.1f, 0.2f}));
+  mixer.Start(b, 1.0f);
+  EXPECT_EQ(Left(mixer, 1), (Floats{0.3f + 0.01f})) << "different sounds overlap";
+  mixer.Start(a, 0.5f);
+  EXPECT_EQ(Left(mixer, 3), (Floats{0.05f + 0.02f, 0.1f, 0.15f}))
+      << "restarted from its beginning at its new volume, the other sound going on";
+  EXPECT_EQ(Left(mixer, 2), (Floats{0.2f, 0.0f})) << "silence once every sound is over";
+}
+
+TEST(SoundMixer, TakesTheLastOfTheStartsOfASoundBetweenTwoBuffers) {
+  SoundMixer mixer;
+  const auto a = Clip({0.5f, 0.5f});
+  mixer.Start(a, 1.0f);
+  mixer.Start(a, 0.2f);
+  EXPECT_EQ(Left(mixer, 3), (Floats{0.1f, 0.1f, 0.0f}));
+  mixer.Start(a, 1.0f);
+  mixer.DropWaiting();
+  EXPECT_EQ(Left(mixer, 1), (Floats{0.0f}));
+}
+
+TEST(SoundMixer, StereoSoundsKeepTheirSidesAndTheSumIsClipped) {
+  SoundMixer mixer;
+  mixer.Start(Clip({0.9f, -0.9f}, 2), 1.0f);
+  mixer.Start(Clip({0.9f}), 1.0f);
+  std::vector<float> out(2);
+  mixer.Mix(out.data(), 1);
+  EXPECT_EQ(out, (Floats{1.0f, 0.0f}));
+  mixer.Start(Clip({0.5f}), 1.0f);
+  mixer.StopVoices();
+  mixer.Mix(out.data(), 1);
+  EXPECT_EQ(out, (Floats{0.5f, 0.5f})) << "a sound waiting to start is not a voice yet";
+}
+
+TEST(SoundDecode, ReadsEachSampleSizeAtTheMixersRate) {
+  const int rate = SoundMixer::kRate;
+  struct Case {
+    const char* name;
+    std::string data;
+    int channels, bits;
+    Floats want;
+  } cases[] = {
+      {"8-bit unsigned", std::string{'\x80', '\xC0', '\x00'}, 1, 8, {0.0f, 0.5f, -1.0f}},
+      {"16-bit", Le16(0x4000) + Le16(0x8000), 1, 16, {0.5f, -1.0f}},
+      {"24-bit", std::string{'\0', '\0', '\x40', '\0', '\0', '\xC0'}, 1, 24, {0.5f, -0.5f}},
+      {"32-bit", Le32(0x40000000) + Le32(0xC0000000), 1, 32, {0.5f, -0.5f}},
+      {"three channels keep the first two",
+       Le16(0x4000) + Le16(0xC000) + Le16(0x1000),
+       3,
+       16,
+       {0.5f, -0.5f}},
+  };
+  for (const Case& c : cases) {
+    const SoundClip clip = DecodeSamples(c.data, c.channels, rate, c.bits);
+    EXPECT_EQ(clip.channels, std::min(c.channels, 2)) << c.name;
+    EXPECT_EQ(clip.samples, c.want) << c.name;
   }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable done_;
-  bool disarmed_ = false;
-  std::thread thread_;
-};
-
-// A file cut after it was checked (replaced while the program runs) leaves the toolkit's loader
-// waiting for bytes that never come; letting the sounds go must not wait for it. It runs in a
-// process of its own, which ends without the leak check: the toolkit never frees what its stuck
-// loader holds.
-void ReleaseWhileALoadIsStuck() {
-  int parkedBefore = 0;
-  int parkedAfter = 0;
-  {
-    TempDir dir;
-    const std::string plain = Wave(Fmt() + Chunk("data", Samples(4000)));
-    SoundPtr healthy = Sound::Open(dir.Write("healthy.wav", plain).string());
-    SoundPtr cut = Sound::Open(dir.Write("cut.wav", plain).string());
-    if (!healthy || !cut) std::_Exit(2);
-    std::filesystem::resize_file(dir / "cut.wav", 100);
-    healthy->Play();
-    cut->Play();
-    // Once the healthy one has loaded, the cut one's load is under way or queued behind it.
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-         Sound::LoadingForTesting() > 1 && std::chrono::steady_clock::now() < until;)
-      QCoreApplication::processEvents();
-    if (Sound::LoadingForTesting() != 1) std::_Exit(3);
-
-    parkedBefore = Sound::ParkedForTesting();
-    Watchdog watchdog(std::chrono::seconds(20), "releasing a sound whose load cannot finish");
-    cut.reset();
-    healthy.reset();
-    parkedAfter = Sound::ParkedForTesting();
-  }
-  std::fprintf(stderr, "parked %d of 2\n", parkedAfter - parkedBefore);
-  std::_Exit(parkedAfter == parkedBefore + 2 ? 0 : 1);
 }
 
-TEST(SoundReleaseDeathTest, NeverWaitsForALoadThatCannotFinish) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(ReleaseWhileALoadIsStuck(), ::testing::ExitedWithCode(0), "parked 2 of 2");
+TEST(SoundDecode, ResamplesLinearly) {
+  const SoundClip clip =
+      DecodeSamples(Le16(0) + Le16(0x4000) + Le16(0), 1, SoundMixer::kRate / 2, 16);
+  EXPECT_EQ(clip.samples, (Floats{0.0f, 0.25f, 0.5f, 0.25f, 0.0f, 0.0f}));
 }
 }  // namespace

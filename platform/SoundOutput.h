@@ -1,0 +1,11 @@
+#pragma once
+#include <memory>
+
+#include "platform/SoundMixer.h"
+
+// The one output stream that every sound plays through. PlaySound hands the clip to the mixer and
+// returns at once. A thread of its own loads the audio library beside the executable, opens the
+// stream at the first sound and owns it from then on; only that thread ever waits on the audio
+// server. A stream that has failed (server gone, device removed) is dropped at the next sound and
+// a new one opened; without any server or device every sound is silent.
+void PlaySound(std::shared_ptr<const SoundClip> clip, float gain);

@@ -1,0 +1,56 @@
+#pragma once
+// A private audio server for one test: a PulseAudio daemon with a null sink, its own socket,
+// runtime and state folders and no configuration of the machine's, which a recorder listens to.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/sound/Processes.h"
+
+class AudioServer {
+ public:
+  static constexpr int kRate = 48000;  // of the sink, and of every recording
+
+  explicit AudioServer(const std::filesystem::path& folder);
+  ~AudioServer();
+  AudioServer(const AudioServer&) = delete;
+  AudioServer& operator=(const AudioServer&) = delete;
+
+  // Starts the daemon (again, on the same socket, after Kill); false when it does not come up.
+  bool Start();
+  void Kill();
+  void Pause();   // SIGSTOP: the server hangs
+  void Resume();  // SIGCONT
+  // What a client puts in PULSE_SERVER to reach it.
+  std::string Address() const { return "unix:" + (folder_ / "native").string(); }
+  std::string Log() const { return ReadFile(folder_ / "server.log"); }
+
+ private:
+  std::filesystem::path folder_;
+  pid_t pid_ = -1;
+};
+
+// Records the null sink's monitor, mono, 16-bit, at AudioServer::kRate, from its start to Stop.
+class Recorder {
+ public:
+  Recorder(const AudioServer& server, const std::filesystem::path& file);
+  ~Recorder();
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  bool Started() const { return pid_ > 0; }
+  // The steady clock's time in nanoseconds just before the recorder started.
+  std::int64_t StartNs() const { return startNs_; }
+  // Ends the recording and returns its samples in -1..1.
+  std::vector<float> Stop();
+
+ private:
+  std::filesystem::path file_;
+  pid_t pid_ = -1;
+  std::int64_t startNs_ = 0;
+};
+
+std::int64_t SteadyNs();

@@ -1,0 +1,48 @@
+#pragma once
+// A listening test's setting: a fresh folder, a private audio server, and a virtual display with a
+// window manager on which the program is started with its preferences folder under the folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/sound/AudioServer.h"
+#include "tests/sound/Desk.h"
+#include "tests/sound/Heard.h"
+#include "tests/sound/Processes.h"
+
+class Listening : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The listening build with its settings file holding settings and the given environment on top
+  // of what it needs to reach the audio server and log its plays.
+  void StartProgram(const std::string& settings, const Env& extra = {});
+  // The program's environment for the audio server at address.
+  Env ProgramEnv(const std::string& address) const;
+
+  std::vector<Asked> Plays() const { return ReadPlayLog(scratch_ / "plays.log"); }
+  int PlaysOf(const std::string& sound) const;
+  // Clicks the start button now and then until games end sounds have been asked for.
+  bool PlayUntilEndSounds(int games, std::chrono::seconds limit);
+  // Waits until more than n sounds have been asked for in all.
+  bool WaitForPlays(std::size_t n, std::chrono::seconds limit);
+  // Ctrl+Q in the main window; how long the program took to end, or nullopt when it did not end
+  // with status 0 within ten seconds.
+  std::optional<std::chrono::milliseconds> QuitByKeys();
+
+  std::vector<Judged> Judge(const std::vector<float>& recording, std::int64_t startNs) const;
+
+  Scratch scratch_;
+  std::unique_ptr<AudioServer> server_;
+  std::unique_ptr<Desk> desk_;
+  Sounds sounds_;
+};
+
+// The settings string with the strong computer against the normal one, at this sound level.
+std::string ComputerGameAtLevel(char level);

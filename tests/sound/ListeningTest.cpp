@@ -1,0 +1,168 @@
+// What a player hears of the real program through a real audio server, and what the program does
+// when that server stops, dies or is missing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <thread>
+
+#include "tests/sound/Listening.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// Per sound: plays heard in full and all plays judged.
+std::map<std::string, std::pair<int, int>> InFull(const std::vector<Judged>& judged) {
+  std::map<std::string, std::pair<int, int>> count;
+  for (const Judged& j : judged) {
+    auto& c = count[j.asked.sound];
+    c.first += j.heard == Heard::kInFull;
+    ++c.second;
+  }
+  return count;
+}
+
+std::string Describe(const Judged& j) {
+  static const char* const kHeard[] = {"in full", "partly", "not at all"};
+  return j.asked.sound + " at volume " + std::to_string(j.asked.volume) + ": heard " +
+         kHeard[static_cast<int>(j.heard)] + ", at " + std::to_string(j.startS) +
+         " s, correlation " + std::to_string(j.correlation) + ", level " +
+         std::to_string(j.levelDb) + " dB" + (j.cut ? ", cut by its next play" : "");
+}
+
+TEST_F(Listening, AComputerGameIsHeardInFullInOrderAtTheLevelsVolume) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram(ComputerGameAtLevel('C')));
+  Recorder recorder(*server_, scratch_ / "game.raw");
+  ASSERT_TRUE(recorder.Started());
+  ASSERT_TRUE(PlayUntilEndSounds(1, seconds(400))) << "the game did not end";
+  std::this_thread::sleep_for(seconds(2));
+  const std::vector<float> recording = recorder.Stop();
+  ASSERT_TRUE(QuitByKeys()) << "the program did not quit cleanly";
+
+  const std::vector<Judged> judged = Judge(recording, recorder.StartNs());
+  std::printf("%s", Table(judged).c_str());
+  const auto count = InFull(judged);
+  for (const char* sound : {"StartSnd", "MoveSnd", "EndSnd"})
+    EXPECT_TRUE(count.count(sound)) << "no " << sound << " in the game";
+  for (const auto& [sound, c] : count)
+    EXPECT_GE(c.first, std::ceil(0.99 * c.second))
+        << sound << ": " << c.first << " of " << c.second << " heard in full";
+  double last = -1;
+  for (const Judged& j : judged) {
+    if (j.heard != Heard::kInFull) {
+      ADD_FAILURE() << Describe(j);
+      continue;
+    }
+    EXPECT_GE(j.correlation, 0.9) << "not recognisably its file: " << Describe(j);
+    EXPECT_LT(std::fabs(j.levelDb), 0.5) << "not at the level's volume: " << Describe(j);
+    EXPECT_GE(j.startS, last - 0.002) << "out of order: " << Describe(j);
+    last = j.startS;
+  }
+}
+
+TEST_F(Listening, MutedGameIsDigitalSilence) {
+  desk_->WritePrefs("RuvakiSendoruの記録", "0\t1\t0\r");
+  ASSERT_NO_FATAL_FAILURE(StartProgram(ComputerGameAtLevel('0')));
+  Recorder recorder(*server_, scratch_ / "game.raw");
+  ASSERT_TRUE(recorder.Started());
+  // The quit button does nothing while a game runs: the program ends once the game is over.
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(milliseconds(500));
+    desk_->ClickStart();
+  }
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        desk_->ClickQuit();
+        return !desk_->ProgramRunning();
+      },
+      seconds(400), milliseconds(1000)))
+      << "the game did not end";
+  const std::vector<float> recording = recorder.Stop();
+  ASSERT_GT(recording.size(), 10u * AudioServer::kRate) << "the game took under ten seconds";
+  EXPECT_EQ(std::count(recording.begin(), recording.end(), 0.0f),
+            static_cast<long>(recording.size()));
+  EXPECT_TRUE(Plays().empty());
+  EXPECT_NE(ReadFile(desk_->Config() / "RuvakiSendoruの記録").find("\r2\t"), std::string::npos)
+      << "no game recorded: " << ReadFile(desk_->Config() / "RuvakiSendoruの記録");
+}
+
+TEST_F(Listening, AStoppedServerStopsNeitherTheGameNorTheQuit) {
+  // The quit is timed as a player meets it: without the leak check's scan at the end.
+  ASSERT_NO_FATAL_FAILURE(StartProgram(ComputerGameAtLevel('C'),
+                                       {{"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}}));
+  desk_->ClickStart();
+  ASSERT_TRUE(WaitForPlays(4, seconds(60))) << "the game did not start";
+  server_->Pause();
+  const std::size_t before = Plays().size();
+  std::this_thread::sleep_for(seconds(4));
+  EXPECT_GE(Plays().size(), before + 4) << "the game stood still while the server was stopped";
+  const auto took = QuitByKeys();
+  server_->Resume();
+  ASSERT_TRUE(took) << "the program did not quit while the server was stopped";
+  EXPECT_LT(*took, milliseconds(1000)) << "quitting took " << took->count() << " ms";
+}
+
+TEST_F(Listening, SoundComesBackWhenAStoppedServerResumes) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram(ComputerGameAtLevel('C')));
+  desk_->ClickStart();
+  ASSERT_TRUE(WaitForPlays(4, seconds(60))) << "the game did not start";
+  server_->Pause();
+  std::this_thread::sleep_for(seconds(3));
+  server_->Resume();
+  Recorder recorder(*server_, scratch_ / "after.raw");
+  ASSERT_TRUE(recorder.Started());
+  const std::size_t before = Plays().size();
+  ASSERT_TRUE(WaitForPlays(before + 10, seconds(120))) << "the game stood still";
+  std::this_thread::sleep_for(seconds(1));
+  const std::vector<float> recording = recorder.Stop();
+  const std::vector<Judged> judged = Judge(recording, recorder.StartNs());
+  ASSERT_GE(judged.size(), 8u);
+  for (const Judged& j : judged)
+    EXPECT_EQ(j.heard, Heard::kInFull) << "after the server resumed: " << Describe(j);
+  EXPECT_TRUE(QuitByKeys());
+}
+
+TEST_F(Listening, SoundComesBackWhenTheServerIsStartedAgain) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram(ComputerGameAtLevel('C')));
+  desk_->ClickStart();
+  ASSERT_TRUE(WaitForPlays(4, seconds(60))) << "the game did not start";
+  server_->Kill();
+  std::size_t before = Plays().size();
+  EXPECT_TRUE(WaitForPlays(before + 3, seconds(30))) << "the game stood still without a server";
+  ASSERT_TRUE(server_->Start()) << server_->Log();
+  Recorder recorder(*server_, scratch_ / "after.raw");
+  ASSERT_TRUE(recorder.Started());
+  before = Plays().size();
+  ASSERT_TRUE(WaitForPlays(before + 15, seconds(120))) << "the game stood still";
+  std::this_thread::sleep_for(seconds(1));
+  const std::vector<float> recording = recorder.Stop();
+  const std::vector<Judged> judged = Judge(recording, recorder.StartNs());
+  ASSERT_GE(judged.size(), 12u);
+  // A few plays may go while the program finds its stream gone and opens a new one.
+  const auto firstHeard = std::find_if(judged.begin(), judged.end(),
+                                       [](const Judged& j) { return j.heard == Heard::kInFull; });
+  ASSERT_NE(firstHeard, judged.end()) << "no sound came back";
+  EXPECT_LE(firstHeard - judged.begin(), 3)
+      << "sound came back only after " << firstHeard - judged.begin() << " plays";
+  for (auto j = firstHeard; j != judged.end(); ++j)
+    EXPECT_EQ(j->heard, Heard::kInFull) << "once sound was back: " << Describe(*j);
+  EXPECT_TRUE(QuitByKeys());
+}
+
+TEST_F(Listening, WithoutAServerAGamePlaysAndQuitsAtOnceSilently) {
+  server_->Kill();
+  ASSERT_NO_FATAL_FAILURE(StartProgram(ComputerGameAtLevel('C'),
+                                       {{"PULSE_SERVER", "unix:" + (scratch_ / "none").string()},
+                                        {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}}));
+  ASSERT_TRUE(PlayUntilEndSounds(1, seconds(400))) << "the game did not end";
+  const auto took = QuitByKeys();
+  ASSERT_TRUE(took) << "the program did not quit cleanly";
+  EXPECT_LT(*took, milliseconds(1000)) << "quitting took " << took->count() << " ms";
+  EXPECT_EQ(desk_->ProgramLog(), "") << "the program printed something";
+}
+
+}  // namespace
