@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <unordered_map>
 
 #include "roster/GamePlayerEntryFile.h"
 #include "roster/GamePlayerEntryObject.h"
@@ -22,6 +24,20 @@ std::vector<std::string> CrFields(const std::string& s) {
 }
 
 int Last(std::size_t size) { return static_cast<int>(size) - 1; }
+
+// A record's pairing (ID0, ID1, type) as one key.
+struct Pairing {
+  int id0, id1, type;
+  bool operator==(const Pairing&) const = default;
+};
+
+struct PairingHash {
+  std::size_t operator()(const Pairing& p) const {
+    const std::uint64_t ids = (std::uint64_t{static_cast<std::uint32_t>(p.id0)} << 32) |
+                              static_cast<std::uint32_t>(p.id1);
+    return std::hash<std::uint64_t>()(ids) ^ (std::hash<int>()(p.type) * 0x9E3779B97F4A7C15ull);
+  }
+};
 
 }  // namespace
 
@@ -45,10 +61,20 @@ bool GamePlayerEntryModel::SetupData(const std::string& fileName, const std::str
       player->SetLevel(line.Level);
       ItsHumanPlayerArrey.push_back(player);
     }
+    // Each line finds its pairing's record through an index made for this load, as SarchRecord
+    // would find it (the last record of the pairing), without a scan of the records per line.
+    std::unordered_map<Pairing, int, PairingHash> index;
+    index.reserve(ItsGameRecordArrey.size() + file.Records.size());
+    for (int i = 0; i < static_cast<int>(ItsGameRecordArrey.size()); ++i) {
+      GamePlayerEntryRecord& r = *ItsGameRecordArrey[i];
+      index[{r.RefID0(), r.RefID1(), r.RefType()}] = i;
+    }
+    ItsGameRecordArrey.reserve(ItsGameRecordArrey.size() + file.Records.size());
     for (const GamePlayerEntryFile::RecordLine& line : file.Records) {
-      const int k = SarchRecord(line.ID0, line.ID1, line.Type);
-      if (k >= 0) {
-        ItsGameRecordArrey[k]->MergeRecord(line.Win0, line.Win1, line.Draw);
+      const auto [at, added] = index.try_emplace({line.ID0, line.ID1, line.Type},
+                                                 static_cast<int>(ItsGameRecordArrey.size()));
+      if (!added) {
+        ItsGameRecordArrey[at->second]->MergeRecord(line.Win0, line.Win1, line.Draw);
       } else {
         auto record = std::make_shared<GamePlayerEntryRecord>(line.ID0, line.ID1, line.Type);
         record->SetRecord(line.Win0, line.Win1, line.Draw);
