@@ -3,9 +3,11 @@
 #include <climits>
 #include <filesystem>
 
+#include "foundation/ApplPreferences.h"
 #include "platform/FolderItem.h"
 #include "roster/GamePlayerEntryFile.h"
 #include "tests/roster/RosterFixture.h"
+#include "tests/support/FileTrouble.h"
 
 namespace {
 
@@ -229,6 +231,37 @@ TEST_F(RosterModelTest, AFileThatIsNotOursIsSetAsideBeforeTheWrite) {
   M().SavePrefs();
   EXPECT_EQ(ReadFile(std::string(kRosterFile) + ".unreadable-2"), foreign);
   EXPECT_EQ(ReadFile(std::string(kRosterFile) + ".unreadable"), "kept");
+  EXPECT_EQ(ReadFile(), "000\t0\t0\r1\t0\t権兵衛\t0\r");
+}
+
+TEST_F(RosterModelTest, ADeviceFifoOrSocketInPlaceOfTheFileIsNeitherReadNorSetAside) {
+  for (const SpecialFile kind :
+       {SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::NullDevice, SpecialFile::LinkToZero}) {
+    const auto path = PreferencesFolder()->Child(kRosterFile)->Path();
+    std::filesystem::remove(path);
+    if (!MakeSpecialFile(path, kind)) continue;  // a device node needs root
+    const mode_t type = FileTypeOf(path);
+    Load();
+    EXPECT_EQ(Players(), std::vector<PlayerRow>{kMain}) << NameOf(kind);
+    ASSERT_TRUE(M().NewEntry());
+    M().SavePrefs();
+    EXPECT_EQ(FileTypeOf(path), type) << NameOf(kind);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(config_.Path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << NameOf(kind) << ": nothing set aside, nothing written beside it";
+  }
+}
+
+TEST_F(RosterModelTest, AFileBeyondTheBoundCountsAsUnreadableAndIsSetAside) {
+  WriteFile(kExample);
+  const auto path = PreferencesFolder()->Child(kRosterFile)->Path();
+  std::filesystem::resize_file(path, ApplPreferences::MaxFileBytes + 1);  // sparse
+  Load();
+  EXPECT_EQ(Players(), std::vector<PlayerRow>{kMain});
+  M().SavePrefs();
+  EXPECT_EQ(std::filesystem::file_size(path.string() + ".unreadable"),
+            ApplPreferences::MaxFileBytes + 1);
   EXPECT_EQ(ReadFile(), "000\t0\t0\r1\t0\t権兵衛\t0\r");
 }
 
