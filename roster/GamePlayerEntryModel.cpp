@@ -219,6 +219,10 @@ bool GamePlayerEntryModel::GameEnd(int result) {
     k = Last(ItsGameRecordArrey.size());
   }
   ItsGameRecordArrey[k]->ResistRecord(result);
+  // Each recorded game reaches the disk at once, not only at quit: a crash, a kill or a full disk
+  // at quit must not lose the games since start. A save that fails is made good by the next one,
+  // which writes the whole roster again.
+  SavePrefs();
   return true;
 }
 

@@ -10,8 +10,8 @@ class GamePlayerEntryRecord;
 
 // The roster: the human and computer players, the player set that both side menus offer, each
 // side's current player and the match records, loaded from the roster-and-records file and saved
-// back to it. The roster window owns it for the run, shows it and edits it; it knows nothing of
-// windows or menus.
+// back to it after every recorded game and on the way out. The roster window owns it for the run,
+// shows it and edits it; it knows nothing of windows or menus.
 //
 // Human players are addressed by row: their index in RefHumanPlayerArrey, which is also their row
 // in the roster window's player list. Row 0 is always the main player (ID 0); it is never moved,
@@ -40,7 +40,8 @@ class GamePlayerEntryModel {
   virtual std::string RefPlayerName(int index);
   virtual void ChangeGameType(int type);
   virtual void GameStart();
-  // Counts the finished game for the current pairing; true when it was recorded.
+  // Counts the finished game for the current pairing and saves the roster file; true when it was
+  // recorded.
   virtual bool GameEnd(int result);
   virtual std::string RefCurrentPlayerName(int side);
   virtual int RefCurrentPlayerType(int side);

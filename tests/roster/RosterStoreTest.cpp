@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/FolderItem.h"
 #include "platform/MenuBar.h"
 #include "tests/roster/RosterFixture.h"
 
@@ -204,6 +205,30 @@ TEST_F(RosterModelTest, FinishedGamesCountForTheOrderedPairingWhileRecording) {
   EXPECT_EQ(Records(),
             (std::vector<RecordRow>{
                 {1, 2, 0, 1, 0, 0}, {2, 1, 0, 0, 0, 1}, {-1, -3, 0, 0, 1, 0}, {0, 0, 0, 1, 0, 0}}));
+}
+
+TEST_F(RosterModelTest, EveryRecordedGameIsOnDiskAtOnceAndAFailedSaveIsMadeGood) {
+  WriteFile(kThreePlayers);
+  Load();
+  const std::string before = *ReadFile();
+  M().SetEntryEnable(false);  // games with the roster off are not recorded, so nothing is saved
+  Play(0, -3, {0});
+  EXPECT_EQ(ReadFile(), before);
+
+  M().SetEntryEnable(true);
+  Play(1, -3, {1});
+  EXPECT_NE(ReadFile()->find("\r2\t1\t-3\t0\t0\t1\t0\r"), std::string::npos) << *ReadFile();
+
+  FilesForTesting::SetWriteFailsAfter(0);  // a full disk
+  Play(1, -3, {0});
+  FilesForTesting::SetWriteFailsAfter(std::nullopt);
+  EXPECT_NE(ReadFile()->find("\r2\t1\t-3\t0\t0\t1\t0\r"), std::string::npos) << *ReadFile();
+  Play(2, 1, {0});
+  EXPECT_NE(ReadFile()->find("\r2\t1\t-3\t0\t1\t1\t0\r2\t2\t1\t0\t1\t0\t0\r"), std::string::npos)
+      << "the game the full disk kept out comes with the next: " << *ReadFile();
+
+  Load();  // a start after a kill finds every game
+  EXPECT_EQ(Records(), (std::vector<RecordRow>{{1, -3, 0, 1, 1, 0}, {2, 1, 0, 1, 0, 0}}));
 }
 
 TEST_F(RosterModelTest, SidesChangeOnlyBetweenGamesAndWithinTheSet) {
