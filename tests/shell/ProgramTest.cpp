@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/FolderItem.h"
+#include "platform/InstanceLock.h"
 #include "tests/support/FileTrouble.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/TestSupport.h"
@@ -148,7 +149,8 @@ TEST(ProgramTest, FilesBackWithoutTheirCodesAreReadAndSavedUnderTheirNames) {
     for (const auto& entry : std::filesystem::directory_iterator(config))
       names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"RuvakiSendoruの記録", "RuvakiSendoruの設定"}))
+    EXPECT_EQ(names, (std::vector<std::string>{InstanceLock::FileName, "RuvakiSendoruの記録",
+                                               "RuvakiSendoruの設定"}))
         << way.name;
   }
 }
@@ -185,7 +187,8 @@ TEST(ProgramTest, SpecialFilesUnderEitherNameAreNeitherReadNorReplaced) {
     for (const auto& entry : std::filesystem::directory_iterator(config.Path()))
       left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{names[1], names[0]})) << NameOf(kind);
+    EXPECT_EQ(left, (std::vector<std::string>{InstanceLock::FileName, names[1], names[0]}))
+        << NameOf(kind);
   }
 }
 
