@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTest>
+#include <QTreeWidget>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/Rectangle.h"
 #include "tests/roster/RosterFixture.h"
@@ -258,6 +264,68 @@ TEST_F(RosterTest, CloseAppliesTheEditsToTheMenusAndHides) {
   ASSERT_TRUE(Press(w->CloseButton()));
   EXPECT_FALSE(w->Visible());
   EXPECT_EQ(MenuTexts(0), (std::vector<std::string>{"人間", "弱Mac", "並Mac", "強Mac"}));
+}
+
+// The mouse on widget's point at, as the window system delivers it: through the window that holds
+// the widget.
+QWindow* WindowAt(QWidget* widget, QPoint& at) {
+  at = widget->mapTo(widget->window(), at);
+  return widget->window()->windowHandle();
+}
+
+void MouseMove(QWidget* widget, QPoint at) {
+  QWindow* window = WindowAt(widget, at);
+  QTest::mouseMove(window, at);
+}
+
+void MouseClick(QWidget* widget, QPoint at) {
+  QWindow* window = WindowAt(widget, at);
+  QTest::mouseClick(window, Qt::LeftButton, {}, at);
+}
+
+// Chosen in the real pop-up with the mouse, as a player chooses: only the level and the list's
+// mark change; the selection, the name field and the buttons stay as they were.
+TEST_F(RosterTest, ALevelChosenInThePopUpKeepsThePlayerSelected) {
+  WriteFile("000\t1\t2\r1\t1\tA\t1\r1\t2\tB\t3\r");
+  Open();
+  w->Show();
+  QWidget* top = w->Widget();
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  auto* list = static_cast<QTreeWidget*>(w->PlayerEntryBox().Widget());
+  MouseClick(list->viewport(), list->visualItemRect(list->topLevelItem(1)).center());
+  ASSERT_EQ(w->PlayerEntryBox().ListIndex(), 1);
+
+  auto* popup = static_cast<QComboBox*>(w->EntryLevelPopup().Widget());
+  QAbstractItemView* view = popup->view();
+  auto itemAt = [&](int item) {
+    return QPoint(view->viewport()->width() / 2,
+                  view->visualRect(view->model()->index(item, 0)).center().y());
+  };
+  for (const int item : {1, 2, 0}) {  // 出, 欠, 常
+    MouseClick(popup, popup->rect().center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    // The pointer goes over another item to the one chosen, as a hand moves it.
+    MouseMove(view->viewport(), itemAt((item + 1) % 3));
+    MouseMove(view->viewport(), itemAt(item));
+    MouseClick(view->viewport(), itemAt(item));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->window()->isVisible(); })) << item;
+    EXPECT_EQ(M().RefHumanPlayerArrey()[1]->RefLevel(), item + 1) << item;
+    EXPECT_EQ(w->PlayerEntryBox().Cell(1, 1), w->EntryLevelPopup().List(item)) << item;
+    EXPECT_EQ(w->PlayerEntryBox().ListIndex(), 1) << item;
+    EXPECT_EQ(list->selectedItems().size(), 1) << item;
+    EXPECT_EQ(w->EntryNameField().Text(), "A") << item;
+    EXPECT_TRUE(w->EntryNameField().Enabled()) << item;
+    EXPECT_TRUE(w->UpdateNameButton().Enabled()) << item;
+    EXPECT_FALSE(w->NewEntryButton().Enabled()) << item;
+  }
+  // Escape closes the pop-up and changes nothing.
+  MouseClick(popup, popup->rect().center());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+  QTest::keyClick(view->window()->windowHandle(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->window()->isVisible(); }));
+  EXPECT_EQ(w->PlayerEntryBox().ListIndex(), 1);
+  EXPECT_EQ(M().RefHumanPlayerArrey()[1]->RefLevel(), 1);
 }
 
 TEST_F(RosterTest, DeactivationResetsSelectionTableAndGuard) {

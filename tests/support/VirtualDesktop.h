@@ -131,6 +131,26 @@ class VirtualDesktop {
     return id;
   }
 
+  // The pop-up windows on screen (override-redirect and viewable): an open menu is one of them.
+  static std::vector<unsigned long> PopUps() {
+    std::vector<unsigned long> ids;
+    std::istringstream tree(Sh("xwininfo -root -children"));
+    for (std::string line; std::getline(tree, line);) {
+      const std::size_t at = line.find("0x");
+      if (at == std::string::npos || line.find_first_not_of(' ') != at) continue;
+      const std::string id = line.substr(at, line.find(' ', at) - at);
+      const std::string info = Sh("xwininfo -id " + id);
+      if (info.find("IsViewable") != std::string::npos &&
+          info.find("Override Redirect State: yes") != std::string::npos)
+        ids.push_back(std::stoul(id, nullptr, 16));
+    }
+    return ids;
+  }
+
+  static void Click(int x, int y) {
+    Sh("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1 click 1");
+  }
+
   static bool Viewable(unsigned long id) {
     return Sh("xwininfo -id " + std::to_string(id)).find("IsViewable") != std::string::npos;
   }

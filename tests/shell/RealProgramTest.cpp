@@ -1,5 +1,6 @@
 // The real program on a virtual desktop, as a player meets it: one running copy per player, every
-// finished game on disk at once, and a quit that does not wait on another process's lock.
+// finished game on disk at once, a quit that does not wait on another process's lock, and the
+// roster window's level pop-up.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -128,6 +129,22 @@ class RealProgram : public ::testing::Test {
     return WaitFor([&] { return StartButton(main) == idle; }, milliseconds(240000));
   }
 
+  // Clicks at (x, y) and returns the pop-up window (a menu, a pop-up list) that the click opened
+  // within 5 s; 0 when none did.
+  static unsigned long ClickForPopUp(int x, int y) {
+    const std::vector<unsigned long> before = VirtualDesktop::PopUps();
+    VirtualDesktop::Click(x, y);
+    unsigned long opened = 0;
+    WaitFor(
+        [&] {
+          for (unsigned long id : VirtualDesktop::PopUps())
+            if (std::find(before.begin(), before.end(), id) == before.end()) opened = id;
+          return opened != 0;
+        },
+        milliseconds(5000));
+    return opened;
+  }
+
   // Every entry of the preferences folder with its content and modification time.
   std::map<std::string, std::string> FolderState() const {
     std::map<std::string, std::string> state;
@@ -252,6 +269,45 @@ TEST_F(RealProgram, QuitDoesNotWaitForAFolderLockAnotherProcessHolds) {
   EXPECT_LT(std::chrono::steady_clock::now() - asked, milliseconds(4000));
   EXPECT_EQ(FolderItem(config_ / kSettingsFile).ReadAll(), "0003031050305030");
   EXPECT_EQ(FolderItem(config_ / kRosterFile).ReadAll(), "000\t0\t0\r1\t0\t権兵衛\t0\r");
+}
+
+// Under X the pop-up's keyboard grab is reported as focus leaving the roster window and coming
+// back; a level chosen in it left no player selected. The player stays selected: the name field
+// takes a new name and "新規" stays disabled.
+TEST_F(RealProgram, ALevelChosenInTheRosterWindowsPopUpKeepsThePlayerSelected) {
+  WritePrefs(kRosterFile, "0\t1\t2\r1\t0\t権兵衛\t0\r1\t1\tA\t1\r1\t2\tB\t3\r");
+  pid_t& program = Start("program");
+  const unsigned long main = MainWindowOf(program);
+  ASSERT_NE(main, 0UL);
+  // "対戦設定..." from the Game menu: the menu bar's first title, two menus right, third from the
+  // bottom.
+  ASSERT_TRUE(VirtualDesktop::Activate(main));
+  const VirtualDesktop::Geometry m = VirtualDesktop::GeometryOf(main);
+  ASSERT_NE(ClickForPopUp(m.x + 15, m.y + 8), 0UL) << "the menu did not open";
+  VirtualDesktop::Key("Right Right Up Up Up Return");
+  const unsigned long roster = VirtualDesktop::WindowOf(program, "対戦設定");
+  ASSERT_NE(roster, 0UL) << "the roster window did not open";
+  const VirtualDesktop::Geometry g = VirtualDesktop::GeometryOf(roster);
+  const int left = g.x, top = g.y + g.height - 320;  // the content, below the menu bar
+
+  VirtualDesktop::Click(left + 60, top + 17);  // the main player's row, then down to B
+  VirtualDesktop::Key("Down Down");
+  const unsigned long levels = ClickForPopUp(left + 240, top + 60);
+  ASSERT_NE(levels, 0UL) << "the level pop-up did not open";
+  const VirtualDesktop::Geometry p = VirtualDesktop::GeometryOf(levels);
+  VirtualDesktop::Click(p.x + p.width / 2, p.y + p.height / 6);  // "常", the first of three
+  ASSERT_TRUE(WaitFor([&] { return !VirtualDesktop::Viewable(levels); }, milliseconds(5000)));
+
+  VirtualDesktop::Click(left + 290, top + 30);  // the name field
+  VirtualDesktop::Key("ctrl+a");
+  Sh("xdotool type --delay 60 Bee");
+  VirtualDesktop::Click(left + 391, top + 30);  // "変更"
+  VirtualDesktop::Click(left + 330, top + 90);  // "新規", which a selected player disables
+  VirtualDesktop::Key("ctrl+q");
+  EXPECT_EQ(VirtualDesktop::WaitExit(program, milliseconds(15000)), 0);
+  program = 0;
+  EXPECT_EQ(ReadText(config_ / kRosterFile),
+            "000\t1\t2\r1\t0\t権兵衛\t0\r1\t1\tA\t1\r1\t2\tBee\t1\r");
 }
 
 }  // namespace
