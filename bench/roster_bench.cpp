@@ -13,16 +13,26 @@ constexpr char kRosterFile[] = "RuvakiSendoruの記録";
 constexpr int kPlayers = 10000;
 constexpr int kRecordsPerPlayer = 10;
 
+// A preferences folder of its own for the run, removed at the end.
+struct BenchFolder {
+  BenchFolder() {
+    if (!::mkdtemp(path.data())) std::abort();
+    ::setenv("XDG_CONFIG_HOME", path.c_str(), 1);
+  }
+  ~BenchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string path = "/tmp/rs-roster-bench-XXXXXX";
+};
+
 // A roster file of kPlayers players, each with kRecordsPerPlayer pairings as the first side
-// (against other players, the main player and the computer players), in a preferences folder of
-// its own.
+// (against other players, the main player and the computer players).
 void WriteBigRoster() {
+  static BenchFolder folder;
   static bool written = false;
   if (written) return;
   written = true;
-  char folder[] = "/tmp/rs-roster-bench-XXXXXX";
-  if (!::mkdtemp(folder)) std::abort();
-  ::setenv("XDG_CONFIG_HOME", folder, 1);
   std::string text = "000\t1\t" + std::to_string(kPlayers) + "\r1\t0\t権兵衛\t0\r";
   for (int id = 1; id <= kPlayers; ++id)
     text += "1\t" + std::to_string(id) + "\t選手" + std::to_string(id) + "\t" +
