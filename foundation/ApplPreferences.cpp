@@ -49,7 +49,7 @@ void ApplPreferences::MacRestore() {
   ItsData.clear();
   const FolderItemPtr file = MacFileMake(false);
   if (!file) return;
-  const std::optional<std::string> content = file->ReadAll();
+  const std::optional<std::string> content = file->ReadAll(MaxFileBytes);
   if (!content || content->size() < 3) return;
   if (content->compare(0, 2, kHeader) == 0) ItsData = content->substr(2);
 }

@@ -12,6 +12,10 @@
 // passed over. Save writes only when the data differs from what Restore read, unless SaveMode is
 // above 0, and writes through a ShadowFiler so the old file stays whole until the new one is
 // complete.
+//
+// Only a regular file of at most MaxFileBytes is read; anything else under the name reads as no
+// data. A name that leads to a device, FIFO or socket (a file linked to /dev/null, say) is left
+// alone: Save writes nothing there.
 class ApplPreferences {
  public:
   ApplPreferences() = default;
@@ -56,6 +60,9 @@ class ApplPreferences {
   virtual Color GetPartColor(int pos);
   virtual void SetPartColor(Color c, int pos);
   virtual void SetSaveMode(int mode);
+
+  // Far above any real store; a bigger file is taken for something else.
+  static constexpr std::size_t MaxFileBytes = std::size_t{64} << 20;
 
  protected:
   std::string FileName;

@@ -76,7 +76,8 @@ void ShadowFiler::Constructor(FolderItemPtr target) {
   Release();
   IsFsspAvail = false;
   ItsStatus = 0;
-  if (!target || target->Directory()) return;
+  // A device, FIFO or socket is no file to replace: linked to /dev/null, the name keeps nothing.
+  if (!target || target->Directory() || target->Special()) return;
   ItsBaseFile = target->Resolved();
   const FolderItemPtr folder = FolderOf(*ItsBaseFile);
   if (!folder) {
@@ -177,7 +178,7 @@ int ShadowFiler::RefStatus() { return ItsStatus; }
 bool ShadowFiler::ShadowNameTaken(const FolderItem& candidate) { return candidate.Exists(); }
 
 void ShadowFiler::RemoveLeftShadows(const FolderItemPtr& target) {
-  if (!target || target->Directory()) return;
+  if (!target || target->Directory() || target->Special()) return;
   const FolderItemPtr base = target->Resolved();
   const FolderItemPtr folder = FolderOf(*base);
   if (!folder) return;

@@ -18,14 +18,17 @@ using MemoryBlock = std::array<std::uint8_t, 70>;
 // symbolic link is replaced where the link points, and the replacement keeps the target's
 // permission bits.
 //
-// From construction to CleanUp or Abort the filer holds its folder's lock, so saves of several
-// processes take turns; at the end the temporary-items folder goes when it is empty. Shadows that
-// killed saves left behind are removed by RemoveLeftShadows, which a save calls first.
+// From construction to CleanUp or Abort the filer holds its folder's lock when it can have it at
+// once, so that no other save takes its shadow for a leftover; it never waits for the lock (one
+// copy of the program runs per preferences folder, so whoever holds it is not a save of ours). At
+// the end the temporary-items folder goes when it is empty. Shadows that killed saves left behind
+// are removed by RemoveLeftShadows, which a save calls first.
 //
 // Status (RefStatus): 1 shadow ready, -1 shadow ready without exchange records, 0 target is a
-// folder, -2 no folder for the target, -3 no free shadow name, 2 committed, 3 abandoned (also a
-// commit that failed). A filer that never had a shadow keeps its status through CleanUp, so a save
-// that wrote nothing does not read as committed.
+// folder or leads to a device, FIFO or socket (nothing to write, nothing touched), -2 no folder for
+// the target, -3 no free shadow name, 2 committed, 3 abandoned (also a commit that failed). A filer
+// that never had a shadow keeps its status through CleanUp, so a save that wrote nothing does not
+// read as committed.
 class ShadowFiler {
  public:
   ShadowFiler() = default;
@@ -50,12 +53,12 @@ class ShadowFiler {
   // Longest base name of a shadow, in bytes, before its six-digit counter.
   static constexpr int kBaseNameBytes = 25;
   static constexpr int kLastCounter = 900001;
-  // How long a save waits for another process's save to the same folder to finish.
-  static constexpr int kLockWaitMs = 3000;
+  // A save does not wait for another process's lock on its folder.
+  static constexpr int kLockWaitMs = 0;
 
   // Removes the target's shadows that saves killed before their end left behind, in both places a
   // shadow may live. Under the folder's lock, so a shadow that a live save is writing is never
-  // taken for one; without the lock nothing is removed.
+  // taken for one; while another process holds the lock nothing is removed.
   static void RemoveLeftShadows(const FolderItemPtr& target);
 
  protected:

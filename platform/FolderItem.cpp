@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -83,6 +84,11 @@ bool FolderItem::Directory() const {
   return fs::is_directory(path_, ec);
 }
 
+bool FolderItem::Special() const {
+  struct stat st {};
+  return ::stat(path_.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 FolderItemPtr FolderItem::Child(const std::string& name) const {
   return std::make_shared<FolderItem>(path_ / name);
 }
@@ -151,10 +157,20 @@ bool FolderItem::CopyPermissionsFrom(const FolderItem& other) {
   return ::chmod(path_.c_str(), st.st_mode & 07777) == 0;
 }
 
-std::optional<std::string> FolderItem::ReadAll() const {
-  int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<std::string> FolderItem::ReadAll(std::size_t maxBytes) const {
+  // A FIFO would wait for a writer and a device may never end; neither is opened as a file, and
+  // what is opened is checked again in case the name changed meanwhile.
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::string data;
+  data.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -164,6 +180,11 @@ std::optional<std::string> FolderItem::ReadAll() const {
       return std::nullopt;
     }
     if (n == 0) break;
+    // The file may grow while it is read.
+    if (static_cast<std::size_t>(n) > maxBytes - data.size()) {
+      ::close(fd);
+      return std::nullopt;
+    }
     data.append(buf, static_cast<std::size_t>(n));
   }
   ::close(fd);

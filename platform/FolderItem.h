@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,9 @@ class FolderItem {
   std::string Name() const;  // UTF-8
   bool Exists() const;
   bool Directory() const;
+  // True when the path leads (through links) to a device, a FIFO or a socket: something that is
+  // neither a regular file nor a folder, which is never read or replaced as a file.
+  bool Special() const;
   FolderItemPtr Child(const std::string& name) const;
   FolderItemPtr Parent() const;  // nullptr at the root
   // The item the path finally names, symbolic links followed; this item's path when it is no link.
@@ -43,8 +47,11 @@ class FolderItem {
   // Gives this file the permission bits of other.
   bool CopyPermissionsFrom(const FolderItem& other);
 
-  // The whole content; nullopt when the file cannot be opened or read.
-  std::optional<std::string> ReadAll() const;
+  // The whole content; nullopt when the file cannot be opened or read, when it is not a regular
+  // file (a device, FIFO, socket or folder; opening never blocks), or when it holds more than
+  // maxBytes.
+  std::optional<std::string> ReadAll(
+      std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) const;
   // Creates or truncates the file and writes data, flushed and synced; false on any failure.
   bool WriteAll(const std::string& data);
 

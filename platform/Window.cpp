@@ -157,22 +157,22 @@ void EnsureKeyFilter() {
   QCoreApplication::instance()->installEventFilter(filter);
 }
 
-// A window manager grabs the keyboard while it moves a window or runs a menu of its own, and X
-// reports the grab as a focus change. Activation has not moved to another window then, so the
-// grab and its release are kept from the toolkit; focus changes made during a grab still pass.
+// A keyboard grab, a window manager's while it moves a window or runs a menu of its own or the
+// program's own pop-up's, is reported by X as focus leaving the focused window for the grabbing
+// one and coming back at its release. Activation has not moved then, so neither the grab nor its
+// release reaches the toolkit, on either window; focus changes made during a grab still pass. (Let
+// through on the pop-up alone, its release left the program with no active window, and the window
+// under the pop-up took that for a deactivation.)
 class GrabFocusFilter : public QAbstractNativeEventFilter {
  public:
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t") return false;
     auto* ev = static_cast<xcb_generic_event_t*>(message);
     const uint8_t kind = ev->response_type & 0x7f;
-    if (kind == XCB_FOCUS_OUT) {
-      return reinterpret_cast<xcb_focus_out_event_t*>(ev)->mode == XCB_NOTIFY_MODE_GRAB;
-    }
-    if (kind == XCB_FOCUS_IN) {
-      return reinterpret_cast<xcb_focus_in_event_t*>(ev)->mode == XCB_NOTIFY_MODE_UNGRAB;
-    }
-    return false;
+    if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT) return false;
+    // Focus-in and focus-out events share one layout.
+    const uint8_t mode = reinterpret_cast<xcb_focus_in_event_t*>(ev)->mode;
+    return mode == XCB_NOTIFY_MODE_GRAB || mode == XCB_NOTIFY_MODE_UNGRAB;
   }
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <unordered_set>
 
 #include "roster/GamePlayerEntryObject.h"
 #include "roster/GamePlayerEntryRecord.h"
@@ -100,10 +101,12 @@ std::string GamePlayerEntryFile::Write(
     bool entryEnable, int lastID, const std::vector<std::shared_ptr<GamePlayerEntryObject>>& humans,
     const std::vector<std::shared_ptr<GamePlayerEntryObject>>& macs,
     const std::vector<std::shared_ptr<GamePlayerEntryRecord>>& records) {
-  auto exists = [&](int id) {
-    const auto& list = id < 0 ? macs : humans;
-    return std::any_of(list.begin(), list.end(), [id](const auto& p) { return p->RefID() == id; });
-  };
+  // Every record's players are looked up by ID in sets made once for this text.
+  std::unordered_set<int> humanIDs, macIDs;
+  humanIDs.reserve(humans.size());
+  for (const auto& p : humans) humanIDs.insert(p->RefID());
+  for (const auto& p : macs) macIDs.insert(p->RefID());
+  auto exists = [&](int id) { return (id < 0 ? macIDs : humanIDs).count(id) > 0; };
   std::string text =
       std::string("0\t") + (entryEnable ? "1" : "0") + "\t" + std::to_string(lastID) + "\r";
   for (const auto& p : humans)

@@ -38,12 +38,13 @@ void GamePlayerEntryInterface::SwapTurns() {
 }
 
 bool GamePlayerEntryInterface::IsMirrorPlayer() {
-  return ItsGamePlayerEntryWindow && ItsGamePlayerEntryWindow->RefCurrentPlayerIndex(0) ==
-                                         ItsGamePlayerEntryWindow->RefCurrentPlayerIndex(1);
+  return ItsGamePlayerEntryWindow && ItsGamePlayerEntryWindow->Model().RefCurrentPlayerIndex(0) ==
+                                         ItsGamePlayerEntryWindow->Model().RefCurrentPlayerIndex(1);
 }
 
 std::string GamePlayerEntryInterface::CurrentPlayerName(int side) {
-  return ItsGamePlayerEntryWindow ? ItsGamePlayerEntryWindow->RefCurrentPlayerName(side) : "?";
+  return ItsGamePlayerEntryWindow ? ItsGamePlayerEntryWindow->Model().RefCurrentPlayerName(side)
+                                  : "?";
 }
 
 void GamePlayerEntryInterface::EnableMenu() {
@@ -51,28 +52,29 @@ void GamePlayerEntryInterface::EnableMenu() {
 }
 
 int GamePlayerEntryInterface::CurrentPlayerType(int side) {
-  return ItsGamePlayerEntryWindow ? ItsGamePlayerEntryWindow->RefCurrentPlayerType(side) : 0;
+  return ItsGamePlayerEntryWindow ? ItsGamePlayerEntryWindow->Model().RefCurrentPlayerType(side)
+                                  : 0;
 }
 
 int GamePlayerEntryInterface::CurrentPlayerWin(int side) {
   if (!ItsGamePlayerEntryWindow) return 0;
-  if (side == 0) return ItsGamePlayerEntryWindow->RefCurrentWin0();
-  if (side == 1) return ItsGamePlayerEntryWindow->RefCurrentWin1();
+  if (side == 0) return ItsGamePlayerEntryWindow->Model().RefCurrentWin0();
+  if (side == 1) return ItsGamePlayerEntryWindow->Model().RefCurrentWin1();
   return 0;
 }
 
 int GamePlayerEntryInterface::CurrentPlayerDraw() {
-  return ItsGamePlayerEntryWindow ? ItsGamePlayerEntryWindow->RefCurrentDraw() : 0;
+  return ItsGamePlayerEntryWindow ? ItsGamePlayerEntryWindow->Model().RefCurrentDraw() : 0;
 }
 
 bool GamePlayerEntryInterface::IsGameBusy() {
-  return ItsGamePlayerEntryWindow && ItsGamePlayerEntryWindow->RefGameBusy();
+  return ItsGamePlayerEntryWindow && ItsGamePlayerEntryWindow->Model().RefGameBusy();
 }
 
 bool GamePlayerEntryInterface::IsEntryEnable() {
-  return ItsGamePlayerEntryWindow && ItsGamePlayerEntryWindow->RefEntryEnable();
+  return ItsGamePlayerEntryWindow && ItsGamePlayerEntryWindow->Model().RefEntryEnable();
 }
 
 void GamePlayerEntryInterface::ChangeGameType(int type) {
-  if (ItsGamePlayerEntryWindow) ItsGamePlayerEntryWindow->ChangeGameType(type);
+  if (ItsGamePlayerEntryWindow) ItsGamePlayerEntryWindow->Model().ChangeGameType(type);
 }

@@ -11,9 +11,10 @@ void GamePlayerEntryStore::MacRestore() {
   ApplPreferences::MacRestore();
   IsUnreadable = false;
   const FolderItemPtr file = MacFileMake(false);
-  if (!file) return;
+  // A device, FIFO or socket under the name is never written, so nothing needs to go aside.
+  if (!file || file->Special()) return;
   // An empty file holds nothing to lose; anything else that is not ours would be overwritten.
-  const std::optional<std::string> content = file->ReadAll();
+  const std::optional<std::string> content = file->ReadAll(MaxFileBytes);
   IsUnreadable = !content || (!content->empty() && content->rfind("00", 0) != 0);
 }
 

@@ -4,9 +4,10 @@
 #include "foundation/ApplPreferences.h"
 
 // The record store of the roster-and-records file. Beyond the preference store it keeps a file
-// it cannot read as its own (unreadable, or without the "00" header) from being overwritten: before
-// its first write such a file is moved aside, beside it, under the name followed by ".unreadable"
-// (then ".unreadable-2", ...). When the file cannot be moved aside nothing is written.
+// it cannot read as its own (unreadable, too big, or without the "00" header) from being
+// overwritten: before its first write such a file is moved aside, beside it, under the name
+// followed by ".unreadable" (then ".unreadable-2", ...). When the file cannot be moved aside
+// nothing is written.
 class GamePlayerEntryStore : public ApplPreferences {
  public:
   GamePlayerEntryStore(const std::string& fileName, const std::string& creator);

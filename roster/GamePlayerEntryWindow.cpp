@@ -1,7 +1,6 @@
 #include "roster/GamePlayerEntryWindow.h"
 
 #include <algorithm>
-#include <climits>
 #include <type_traits>
 #include <tuple>
 
@@ -11,31 +10,16 @@
 #include "platform/PushButton.h"
 #include "platform/Rectangle.h"
 #include "platform/TextField.h"
-#include "roster/GamePlayerEntryFile.h"
 #include "roster/GamePlayerEntryInterface.h"
 #include "roster/GamePlayerEntryMenu.h"
 #include "roster/GamePlayerEntryObject.h"
 #include "roster/GamePlayerEntryRecord.h"
-#include "roster/GamePlayerEntryStore.h"
 
 namespace {
 
 const char* const kLevelMarks[] = {"常", "出", "欠"};
 
 std::string LevelMark(int level) { return level >= 1 && level <= 3 ? kLevelMarks[level - 1] : ""; }
-
-std::vector<std::string> CrFields(const std::string& s) {
-  std::vector<std::string> fields;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t cr = s.find('\r', start);
-    fields.push_back(s.substr(start, cr == std::string::npos ? std::string::npos : cr - start));
-    if (cr == std::string::npos) return fields;
-    start = cr + 1;
-  }
-}
-
-int Last(std::size_t size) { return static_cast<int>(size) - 1; }
 
 template <class T>
 std::shared_ptr<T> Build(Window& w, const std::string& name, int left, int top, int width,
@@ -222,14 +206,14 @@ void GamePlayerEntryWindow::DelRecordButton_Action(PushButton&) {
   const int row = box.ListIndex();
   box.SetListIndex(-1);
   if (row < 0 || row >= static_cast<int>(ItsGameRecordSelection.size())) return;
-  ItsGameRecordArrey.erase(ItsGameRecordArrey.begin() + ItsGameRecordSelection[row]);
+  ItsModel.DeleteRecord(ItsGameRecordSelection[row]);
   MakeGameRecordSelection();
 }
 
 void GamePlayerEntryWindow::DelAllRecordButton_Action(PushButton&) {
   if (!AllowDeleteCheck().Value()) return;
   while (!ItsGameRecordSelection.empty()) {
-    ItsGameRecordArrey.erase(ItsGameRecordArrey.begin() + ItsGameRecordSelection[0]);
+    ItsModel.DeleteRecord(ItsGameRecordSelection[0]);
     MakeGameRecordSelection();
   }
   // Every deletion leaves the guard disarmed, also when no row was selected.
@@ -269,11 +253,13 @@ void GamePlayerEntryWindow::MakeGameRecordSelection() {
     int type;
   };
   std::vector<Row> rows;
+  const GamePlayerEntryModel::PlayerList& humans = ItsModel.RefHumanPlayerArrey();
+  const GamePlayerEntryModel::RecordList& records = ItsModel.RefGameRecordArrey();
   const int selected = PlayerEntryBox().ListIndex();
-  if (selected >= 0 && selected < static_cast<int>(ItsHumanPlayerArrey.size())) {
-    const int id = ItsHumanPlayerArrey[selected]->RefID();
-    for (int i = 0; i < static_cast<int>(ItsGameRecordArrey.size()); ++i) {
-      GamePlayerEntryRecord& r = *ItsGameRecordArrey[i];
+  if (selected >= 0 && selected < static_cast<int>(humans.size())) {
+    const int id = humans[selected]->RefID();
+    for (int i = 0; i < static_cast<int>(records.size()); ++i) {
+      GamePlayerEntryRecord& r = *records[i];
       int opponent = 0;
       int side = 0;
       if (r.RefID0() == id) {
@@ -285,7 +271,7 @@ void GamePlayerEntryWindow::MakeGameRecordSelection() {
       } else {
         continue;
       }
-      const int order = GetEntryOrder(opponent);
+      const int order = ItsModel.GetEntryOrder(opponent);
       if (order < 0) continue;
       rows.push_back({i, side, order, r.RefType()});
     }
@@ -296,17 +282,18 @@ void GamePlayerEntryWindow::MakeGameRecordSelection() {
     return std::tie(a.order, a.type, a.side) < std::tie(b.order, b.type, b.side);
   });
 
+  const std::vector<std::string>& types = ItsModel.RefGameTypeArrey();
   Listbox& box = GameRecordBox();
   for (int n = 0; n < static_cast<int>(rows.size()); ++n) {
     const Row& row = rows[n];
     ItsGameRecordSelection.push_back(row.record);
-    GamePlayerEntryRecord& r = *ItsGameRecordArrey[row.record];
-    const std::shared_ptr<GamePlayerEntryObject> opponent = EntryOrderToEntry(row.order);
+    GamePlayerEntryRecord& r = *records[row.record];
+    const std::shared_ptr<GamePlayerEntryObject> opponent = ItsModel.EntryOrderToEntry(row.order);
     box.AddRow(std::to_string(n + 1));
     const int at = box.LastIndex();
     box.SetCell(at, 1, opponent ? opponent->RefName() : std::string());
-    if (row.type >= 0 && row.type < static_cast<int>(ItsGameTypeArrey.size()))
-      box.SetCell(at, 2, ItsGameTypeArrey[row.type]);
+    if (row.type >= 0 && row.type < static_cast<int>(types.size()))
+      box.SetCell(at, 2, types[row.type]);
     box.SetCell(at, 3, row.side == 0 ? "先＿" : "＿後");
     box.SetCell(at, 4, std::to_string(row.side == 0 ? r.RefWin0() : r.RefWin1()));
     box.SetCell(at, 5, std::to_string(row.side == 0 ? r.RefWin1() : r.RefWin0()));
@@ -314,27 +301,11 @@ void GamePlayerEntryWindow::MakeGameRecordSelection() {
   }
 }
 
-int GamePlayerEntryWindow::GetEntryOrder(int id) {
-  const PlayerList& list = id < 0 ? ItsMacPlayerArrey : ItsHumanPlayerArrey;
-  int found = -1;
-  for (int k = 0; k < static_cast<int>(list.size()); ++k)
-    if (list[k]->RefID() == id) found = k;
-  if (found < 0) return -1;
-  return id < 0 ? static_cast<int>(ItsHumanPlayerArrey.size()) + found : found;
-}
-
-std::shared_ptr<GamePlayerEntryObject> GamePlayerEntryWindow::EntryOrderToEntry(int order) {
-  if (order < 0) return nullptr;
-  if (order <= Last(ItsHumanPlayerArrey.size())) return ItsHumanPlayerArrey[order];
-  const int k = order - static_cast<int>(ItsHumanPlayerArrey.size());
-  if (k > Last(ItsMacPlayerArrey.size())) return nullptr;
-  return ItsMacPlayerArrey[k];
-}
-
 void GamePlayerEntryWindow::PlayerEntryBox_Change(Listbox& box) {
+  const GamePlayerEntryModel::PlayerList& humans = ItsModel.RefHumanPlayerArrey();
   const int r = box.ListIndex();
   const int count = box.ListCount();
-  if (r < 0 || r >= static_cast<int>(ItsHumanPlayerArrey.size())) {
+  if (r < 0 || r >= static_cast<int>(humans.size())) {
     EntryNameField().SetText("");
     EntryNameField().SetEnabled(false);
     UpdateNameButton().SetEnabled(false);
@@ -344,11 +315,11 @@ void GamePlayerEntryWindow::PlayerEntryBox_Change(Listbox& box) {
     EntryUpButton().SetEnabled(false);
     EntryDnButton().SetEnabled(false);
   } else {
-    EntryNameField().SetText(ItsHumanPlayerArrey[r]->RefName());
+    EntryNameField().SetText(humans[r]->RefName());
     EntryNameField().SetEnabled(true);
     UpdateNameButton().SetEnabled(true);
     if (r >= 1) {
-      EntryLevelPopup().SetListIndex(ItsHumanPlayerArrey[r]->RefLevel() - 1);
+      EntryLevelPopup().SetListIndex(humans[r]->RefLevel() - 1);
       EntryLevelPopup().SetEnabled(true);
     } else {
       EntryLevelPopup().SetListIndex(0);
@@ -365,21 +336,17 @@ void GamePlayerEntryWindow::PlayerEntryBox_Change(Listbox& box) {
 
 void GamePlayerEntryWindow::UpdateNameButton_Action(PushButton&) {
   const int r = PlayerEntryBox().ListIndex();
-  if (r < 0 || r >= static_cast<int>(ItsHumanPlayerArrey.size())) return;
-  // TAB, CR and LF would split the file's fields and lines.
-  const std::string name = GamePlayerEntryFile::CleanName(EntryNameField().Text());
-  ItsHumanPlayerArrey[r]->SetName(name);
-  PlayerEntryBox().SetCell(r, 0, name);
-  IsEntryChanged = true;
+  if (r < 0 || r >= static_cast<int>(ItsModel.RefHumanPlayerArrey().size())) return;
+  ItsModel.SetEntryName(r, EntryNameField().Text());
+  PlayerEntryBox().SetCell(r, 0, ItsModel.RefHumanPlayerArrey()[r]->RefName());
 }
 
 void GamePlayerEntryWindow::EntryLevelPopup_Change(PopupMenu& popup) {
   const int r = PlayerEntryBox().ListIndex();
-  if (r < 1 || r >= static_cast<int>(ItsHumanPlayerArrey.size())) return;
+  if (r < 1 || r >= static_cast<int>(ItsModel.RefHumanPlayerArrey().size())) return;
   if (popup.ListIndex() < 0) return;
-  ItsHumanPlayerArrey[r]->SetLevel(popup.ListIndex() + 1);
+  ItsModel.SetEntryLevel(r, popup.ListIndex() + 1);
   PlayerEntryBox().SetCell(r, 1, popup.Text());
-  IsEntryChanged = true;
 }
 
 void GamePlayerEntryWindow::EntryUpButton_Action(PushButton&) {
@@ -392,10 +359,10 @@ void GamePlayerEntryWindow::EntryDnButton_Action(PushButton&) {
   if (r > 0 && r < PlayerEntryBox().ListCount() - 1) MoveEntry(r, r + 1);
 }
 
-// Exchanges the players of rows r and to in the array and in the list, then selects row to.
+// Exchanges the players of rows r and to in the roster and in the list, then selects row to.
 void GamePlayerEntryWindow::MoveEntry(int r, int to) {
-  if (std::max(r, to) >= static_cast<int>(ItsHumanPlayerArrey.size())) return;
-  std::swap(ItsHumanPlayerArrey[r], ItsHumanPlayerArrey[to]);
+  if (std::max(r, to) >= static_cast<int>(ItsModel.RefHumanPlayerArrey().size())) return;
+  ItsModel.MoveEntry(r, to);
   Listbox& box = PlayerEntryBox();
   for (int c = 0; c < 2; ++c) {
     const std::string cell = box.Cell(r, c);
@@ -406,15 +373,12 @@ void GamePlayerEntryWindow::MoveEntry(int r, int to) {
 }
 
 void GamePlayerEntryWindow::NewEntryButton_Action(PushButton&) {
-  // IDs are never reused; once the last one is spent no further player can be registered.
-  if (ItsLastID == INT_MAX) return;
-  ++ItsLastID;
-  ItsHumanPlayerArrey.push_back(std::make_shared<GamePlayerEntryObject>(ItsLastID));
+  const std::shared_ptr<GamePlayerEntryObject> player = ItsModel.NewEntry();
+  if (!player) return;
   Listbox& box = PlayerEntryBox();
-  box.AddRow(std::to_string(ItsLastID));
+  box.AddRow(std::to_string(player->RefID()));
   box.SetCell(box.LastIndex(), 1, "欠");
   box.SetListIndex(box.LastIndex());
-  IsEntryChanged = true;
 }
 
 void GamePlayerEntryWindow::DelEntryButton_Action(PushButton&) {
@@ -422,11 +386,10 @@ void GamePlayerEntryWindow::DelEntryButton_Action(PushButton&) {
   AllowDeleteCheck().SetValue(false);
   Listbox& box = PlayerEntryBox();
   const int r = box.ListIndex();
-  if (r <= 0 || r >= static_cast<int>(ItsHumanPlayerArrey.size())) return;
+  if (r <= 0 || r >= static_cast<int>(ItsModel.RefHumanPlayerArrey().size())) return;
   box.SetListIndex(-1);
-  ItsHumanPlayerArrey.erase(ItsHumanPlayerArrey.begin() + r);
+  ItsModel.DeleteEntry(r);
   box.RemoveRow(r);
-  IsEntryChanged = true;
 }
 
 void GamePlayerEntryWindow::AllowDeleteCheck_Action(CheckBox& check) {
@@ -441,8 +404,7 @@ void GamePlayerEntryWindow::AllowDeleteCheck_Action(CheckBox& check) {
 }
 
 void GamePlayerEntryWindow::EntryEnableCheck_Action(CheckBox& check) {
-  IsEntryEnable = check.Value();
-  IsEntryChanged = true;
+  ItsModel.SetEntryEnable(check.Value());
 }
 
 void GamePlayerEntryWindow::CloseButton_Action(PushButton&) {
@@ -458,249 +420,64 @@ void GamePlayerEntryWindow::Event_Deactivate() {
 }
 
 void GamePlayerEntryWindow::Event_Close() {
-  SavePrefs();
+  ItsModel.SavePrefs();
   Window::Event_Close();
 }
 
 void GamePlayerEntryWindow::Event_Open() {
-  Initialize();
+  ItsModel.Initialize();
   Window::Event_Open();
 }
 
 void GamePlayerEntryWindow::Event_Activate() {
-  if (IsGameBusy) Hide();
+  if (ItsModel.RefGameBusy()) Hide();
   Window::Event_Activate();
 }
 
 void GamePlayerEntryWindow::SetupData(const std::string& fileName, const std::string& creator) {
-  if (fileName.empty() || creator.size() != 4) return;
-  IsEnvironmentAvail = true;
-  ItsApplPreferences = std::make_shared<GamePlayerEntryStore>(fileName, creator);
-  ItsApplPreferences->Restore();
-  if (!ItsApplPreferences->DefaultData(GamePlayerEntryFile::DefaultText)) {
-    const GamePlayerEntryFile file = GamePlayerEntryFile::Read(ItsApplPreferences->GetData());
-    if (file.EntryEnable) IsEntryEnable = true;
-    ItsLastID = file.LastID;
-    if (file.HasMainName) ItsHumanPlayerArrey[0]->SetName(file.MainName);
-    for (const GamePlayerEntryFile::PlayerLine& line : file.Players) {
-      auto player = std::make_shared<GamePlayerEntryObject>(line.ID);
-      player->SetName(line.Name);
-      player->SetLevel(line.Level);
-      ItsHumanPlayerArrey.push_back(player);
-    }
-    for (const GamePlayerEntryFile::RecordLine& line : file.Records) {
-      const int k = SarchRecord(line.ID0, line.ID1, line.Type);
-      if (k >= 0) {
-        ItsGameRecordArrey[k]->MergeRecord(line.Win0, line.Win1, line.Draw);
-      } else {
-        auto record = std::make_shared<GamePlayerEntryRecord>(line.ID0, line.ID1, line.Type);
-        record->SetRecord(line.Win0, line.Win1, line.Draw);
-        ItsGameRecordArrey.push_back(record);
-      }
-    }
-  }
-  IsEntryChanged = true;
-  SetupControls();
-}
-
-void GamePlayerEntryWindow::SavePrefs() {
-  if (!IsEnvironmentAvail || !ItsApplPreferences) return;
-  ItsApplPreferences->SetData(GamePlayerEntryFile::Write(
-      IsEntryEnable, ItsLastID, ItsHumanPlayerArrey, ItsMacPlayerArrey, ItsGameRecordArrey));
-  ItsApplPreferences->Save();
+  if (ItsModel.SetupData(fileName, creator)) SetupControls();
 }
 
 void GamePlayerEntryWindow::SetupControls() {
-  EntryEnableCheck().SetValue(IsEntryEnable);
+  const GamePlayerEntryModel::PlayerList& humans = ItsModel.RefHumanPlayerArrey();
+  EntryEnableCheck().SetValue(ItsModel.RefEntryEnable());
   Listbox& box = PlayerEntryBox();
   box.DeleteAllRows();
-  for (int i = 0; i < static_cast<int>(ItsHumanPlayerArrey.size()); ++i) {
-    box.AddRow(ItsHumanPlayerArrey[i]->RefName());
-    box.SetCell(i, 1, LevelMark(ItsHumanPlayerArrey[i]->RefLevel()));
+  for (int i = 0; i < static_cast<int>(humans.size()); ++i) {
+    box.AddRow(humans[i]->RefName());
+    box.SetCell(i, 1, LevelMark(humans[i]->RefLevel()));
   }
   box.SetListIndex(-1);
 }
 
-void GamePlayerEntryWindow::Initialize() {
-  IsEnvironmentAvail = false;
-  IsEntryEnable = false;
-  IsCurrentEnable = false;
-  DefaultPlayer = std::make_shared<GamePlayerEntryObject>(0);
-  DefaultPlayer->SetName("人間");
-  auto main = std::make_shared<GamePlayerEntryObject>(0);
-  main->SetName("権兵衛");
-  if (ItsHumanPlayerArrey.empty())
-    ItsHumanPlayerArrey.push_back(main);
-  else
-    ItsHumanPlayerArrey[0] = main;
-  ItsLastID = 0;
-  ItsGameTypeArrey.resize(std::max<std::size_t>(ItsGameTypeArrey.size(), 1));
-  ItsGameTypeArrey[0].clear();
-  IsGameBusy = false;
-  IsEntryChanged = true;
-  if (MakePlayerSet()) {
-    CurrentPlayerIndex = {0, 0};
-    CurrentGameType = 0;
-  }
-}
-
-void GamePlayerEntryWindow::DefineMacPlayer(const std::string& names) {
-  const std::vector<std::string> fields = CrFields(names);
-  ItsMacPlayerArrey.clear();
-  for (int k = 1; k <= static_cast<int>(fields.size()); ++k) {
-    auto mac = std::make_shared<GamePlayerEntryObject>(-k);
-    const std::string& name = fields[k - 1];
-    mac->SetName(name.empty() ? "Mac-" + std::to_string(k) : name);
-    ItsMacPlayerArrey.push_back(mac);
-  }
-  IsEntryChanged = true;
-}
-
-void GamePlayerEntryWindow::DefineGameType(const std::string& types) {
-  ItsGameTypeArrey = CrFields(types);
-}
-
-bool GamePlayerEntryWindow::MakePlayerSet() {
-  if (IsGameBusy) return false;
-  if (!IsEntryChanged) return false;
-  IsEntryChanged = false;
-  std::array<int, 2> ids{0, 0};
-  if (!ItsPlayerSet.empty())
-    for (int s = 0; s < 2; ++s) ids[s] = ItsPlayerSet[CurrentPlayerIndex[s]]->RefID();
-
-  ItsPlayerSet.clear();
-  ItsPlayerSet.push_back(IsEntryEnable ? ItsHumanPlayerArrey[0] : DefaultPlayer);
-  if (IsEntryEnable)
-    for (std::size_t k = 1; k < ItsHumanPlayerArrey.size(); ++k)
-      if (ItsHumanPlayerArrey[k]->IsPresent()) ItsPlayerSet.push_back(ItsHumanPlayerArrey[k]);
-  IsCurrentEnable = IsEntryEnable;
-  ItsPlayerSet.insert(ItsPlayerSet.end(), ItsMacPlayerArrey.begin(), ItsMacPlayerArrey.end());
-
-  CurrentPlayerIndex = {0, 0};
-  for (int i = 0; i < static_cast<int>(ItsPlayerSet.size()); ++i) {
-    if (ItsPlayerSet[i]->RefID() == ids[0]) CurrentPlayerIndex[0] = i;
-    if (ItsPlayerSet[i]->RefID() == ids[1]) CurrentPlayerIndex[1] = i;
-  }
-  return true;
-}
-
-int GamePlayerEntryWindow::SarchRecord(int id0, int id1, int type) {
-  int found = -1;
-  for (int i = 0; i < static_cast<int>(ItsGameRecordArrey.size()); ++i) {
-    GamePlayerEntryRecord& r = *ItsGameRecordArrey[i];
-    if (r.RefID0() == id0 && r.RefID1() == id1 && r.RefType() == type) found = i;
-  }
-  return found;
-}
-
-std::shared_ptr<GamePlayerEntryObject> GamePlayerEntryWindow::SarchPlayerEntry(int id) {
-  const PlayerList& list = id < 0 ? ItsMacPlayerArrey : ItsHumanPlayerArrey;
-  std::shared_ptr<GamePlayerEntryObject> found;
-  for (const auto& p : list)
-    if (p->RefID() == id) found = p;
-  return found;
-}
-
-int GamePlayerEntryWindow::RefCurrentPlayerIndex(int side) {
-  return side == 0 || side == 1 ? CurrentPlayerIndex[side] : 0;
-}
-
-std::string GamePlayerEntryWindow::RefPlayerName(int index) {
-  if (index < 0 || index > Last(ItsPlayerSet.size())) return {};
-  const std::string name = ItsPlayerSet[index]->RefName();
-  return name.empty() ? " " : name;
-}
-
-void GamePlayerEntryWindow::ChangeGameType(int type) {
-  if (!IsGameBusy) CurrentGameType = type;
-}
-
 void GamePlayerEntryWindow::GameStart() {
   Hide();
-  IsGameBusy = true;
+  ItsModel.GameStart();
 }
 
 void GamePlayerEntryWindow::GameEnd(int result) {
-  if (!IsGameBusy) return;
-  IsGameBusy = false;
-  if (!IsCurrentEnable) return;
-  const int id0 = ItsPlayerSet[CurrentPlayerIndex[0]]->RefID();
-  const int id1 = ItsPlayerSet[CurrentPlayerIndex[1]]->RefID();
-  int k = SarchRecord(id0, id1, CurrentGameType);
-  if (k < 0) {
-    ItsGameRecordArrey.push_back(
-        std::make_shared<GamePlayerEntryRecord>(id0, id1, CurrentGameType));
-    k = Last(ItsGameRecordArrey.size());
-  }
-  ItsGameRecordArrey[k]->ResistRecord(result);
-  MakeGameRecordSelection();
+  if (ItsModel.GameEnd(result)) MakeGameRecordSelection();
 }
-
-std::string GamePlayerEntryWindow::RefCurrentPlayerName(int side) {
-  if (side != 0 && side != 1) return {};
-  return ItsPlayerSet[CurrentPlayerIndex[side]]->RefName();
-}
-
-int GamePlayerEntryWindow::RefCurrentPlayerType(int side) {
-  if (side != 0 && side != 1) return 0;
-  GamePlayerEntryObject& p = *ItsPlayerSet[CurrentPlayerIndex[side]];
-  return p.IsMacPlayer() ? -p.RefID() : 0;
-}
-
-int GamePlayerEntryWindow::RefPlayerCount() { return static_cast<int>(ItsPlayerSet.size()); }
-
-bool GamePlayerEntryWindow::RefGameBusy() { return IsGameBusy; }
-
-bool GamePlayerEntryWindow::RefEntryEnable() { return IsEntryEnable; }
-
-std::shared_ptr<GamePlayerEntryRecord> GamePlayerEntryWindow::CurrentRecord() {
-  if (!IsCurrentEnable) return nullptr;
-  const int k = SarchRecord(ItsPlayerSet[CurrentPlayerIndex[0]]->RefID(),
-                            ItsPlayerSet[CurrentPlayerIndex[1]]->RefID(), CurrentGameType);
-  return k >= 0 ? ItsGameRecordArrey[k] : nullptr;
-}
-
-int GamePlayerEntryWindow::RefCurrentWin0() {
-  const auto r = CurrentRecord();
-  return r ? r->RefWin0() : 0;
-}
-
-int GamePlayerEntryWindow::RefCurrentWin1() {
-  const auto r = CurrentRecord();
-  return r ? r->RefWin1() : 0;
-}
-
-int GamePlayerEntryWindow::RefCurrentDraw() {
-  const auto r = CurrentRecord();
-  return r ? r->RefDraw() : 0;
-}
-
-bool GamePlayerEntryWindow::RefCurrentEnable() { return IsCurrentEnable; }
 
 void GamePlayerEntryWindow::SetupMenus(MenuItemPtr menu0, MenuItemPtr menu1, int type0, int type1) {
   ItsPlayerMenu0 = std::move(menu0);
   ItsPlayerMenu1 = std::move(menu1);
-  CurrentPlayerIndex = {0, 0};
+  ItsModel.ResetCurrentPlayers();
   if (!MakePlayerMenus()) return;
-  for (int i = Last(ItsPlayerSet.size()); i >= 1; --i) {
-    GamePlayerEntryObject& p = *ItsPlayerSet[i];
-    if (!p.IsMacPlayer()) break;
-    if (type0 > 0 && p.RefID() == -type0) CurrentPlayerIndex[0] = i;
-    if (type1 > 0 && p.RefID() == -type1) CurrentPlayerIndex[1] = i;
-  }
+  ItsModel.SelectStartPlayers(type0, type1);
 }
 
 bool GamePlayerEntryWindow::MakePlayerMenus() {
-  if (IsGameBusy) return false;
-  if (!MakePlayerSet()) return false;
+  if (ItsModel.RefGameBusy()) return false;
+  if (!ItsModel.MakePlayerSet()) return false;
   const std::shared_ptr<GamePlayerEntryWindow> self =
       std::static_pointer_cast<GamePlayerEntryWindow>(shared_from_this());
   const std::array<MenuItemPtr, 2> parents{ItsPlayerMenu0, ItsPlayerMenu1};
   for (const MenuItemPtr& parent : parents)
     if (parent)
       for (int j = parent->Count() - 1; j >= 0; --j) parent->Remove(j);
-  for (int i = 0; i < static_cast<int>(ItsPlayerSet.size()); ++i) {
-    const std::string name = RefPlayerName(i);
+  for (int i = 0; i < ItsModel.RefPlayerCount(); ++i) {
+    const std::string name = ItsModel.RefPlayerName(i);
     for (int turn = 0; turn < 2; ++turn) {
       auto item = std::make_shared<GamePlayerEntryMenu>(name);
       item->Name = "GamePlayerEntryMenu" + std::to_string(turn);
@@ -717,34 +494,30 @@ bool GamePlayerEntryWindow::MakePlayerMenus() {
 void GamePlayerEntryWindow::EnableMenus() {
   MakePlayerMenus();
   const std::array<MenuItemPtr, 2> parents{ItsPlayerMenu0, ItsPlayerMenu1};
-  for (int i = 0; i < static_cast<int>(ItsPlayerSet.size()); ++i) {
+  for (int i = 0; i < ItsModel.RefPlayerCount(); ++i) {
     for (int turn = 0; turn < 2; ++turn) {
       const MenuItemPtr item = parents[turn] ? parents[turn]->Item(i) : nullptr;
       if (!item) continue;
-      const bool current = i == CurrentPlayerIndex[turn];
+      const bool current = i == ItsModel.RefCurrentPlayerIndex(turn);
       item->SetChecked(current);
       // A side's current item is never enabled here: it stays checked and disabled.
-      if (!current) item->SetEnabled(!IsGameBusy);
+      if (!current) item->SetEnabled(!ItsModel.RefGameBusy());
     }
   }
 }
 
 void GamePlayerEntryWindow::SelectedMenu(int turn, int index) {
-  if (IsGameBusy) return;
-  if (turn != 0 && turn != 1) return;
-  if (index < 0 || index > Last(ItsPlayerSet.size())) return;
-  const int oldType = RefCurrentPlayerType(turn);
-  CurrentPlayerIndex[turn] = index;
+  const int oldType = ItsModel.RefCurrentPlayerType(turn);
+  if (!ItsModel.SelectPlayer(turn, index)) return;
   if (ItsGamePlayerEntryInterface)
-    ItsGamePlayerEntryInterface->PlayerChange(oldType != RefCurrentPlayerType(turn));
+    ItsGamePlayerEntryInterface->PlayerChange(oldType != ItsModel.RefCurrentPlayerType(turn));
 }
 
 void GamePlayerEntryWindow::SwapTurns() {
-  if (IsGameBusy) return;
-  if (CurrentPlayerIndex[0] == CurrentPlayerIndex[1]) return;
-  std::swap(CurrentPlayerIndex[0], CurrentPlayerIndex[1]);
+  if (!ItsModel.SwapPlayers()) return;
   if (ItsGamePlayerEntryInterface)
-    ItsGamePlayerEntryInterface->PlayerChange(RefCurrentPlayerType(0) != RefCurrentPlayerType(1));
+    ItsGamePlayerEntryInterface->PlayerChange(ItsModel.RefCurrentPlayerType(0) !=
+                                              ItsModel.RefCurrentPlayerType(1));
 }
 
 void GamePlayerEntryWindow::SetGamePlayerEntryInterface(GamePlayerEntryInterface* entry) {

@@ -6,22 +6,21 @@
 
 #include "platform/MenuItem.h"
 #include "platform/Window.h"
+#include "roster/GamePlayerEntryModel.h"
 
-class ApplPreferences;
 class CheckBox;
 class GamePlayerEntryInterface;
-class GamePlayerEntryObject;
-class GamePlayerEntryRecord;
 class Listbox;
 class PopupMenu;
 class PushButton;
 class Rectangle;
 class TextField;
 
-// The roster window "対戦設定" and, at the same time, the roster itself: its fields hold the human
-// and computer players, the player set that both side menus offer, each side's current player and
-// the match records. The roster facade builds it hidden at start-up and it lives for the whole
-// run; closing it on the way out saves the roster-and-records file.
+// The roster window "対戦設定": the player list with its editing controls, the selected player's
+// record table and the two side player menus, all showing the roster (GamePlayerEntryModel), which
+// the window owns and hands out through Model(). The roster facade builds it hidden at start-up
+// and it lives for the whole run; opening it sets up the empty roster and closing it on the way
+// out saves the roster-and-records file.
 class GamePlayerEntryWindow : public Window {
  public:
   GamePlayerEntryWindow() = default;
@@ -69,40 +68,22 @@ class GamePlayerEntryWindow : public Window {
   void Event_Open() override;
   void Event_Activate() override;
 
+  // Loads the roster file into the roster and fills the player list and "有効" from it.
   virtual void SetupData(const std::string& fileName, const std::string& creator);
 
  protected:
-  virtual void SavePrefs();
-  virtual void Initialize();
   virtual void SetupControls();
-  virtual bool MakePlayerSet();
 
  public:
-  virtual void DefineMacPlayer(const std::string& names);
-  virtual void DefineGameType(const std::string& types);
-  virtual int RefCurrentPlayerIndex(int side);
-  virtual std::string RefPlayerName(int index);
-  virtual void ChangeGameType(int type);
+  // Hides the window while the game runs.
   virtual void GameStart();
+  // Records the game in the roster and shows the record in the table.
   virtual void GameEnd(int result);
-  virtual std::string RefCurrentPlayerName(int side);
-  virtual int RefCurrentPlayerType(int side);
-  virtual int RefPlayerCount();
-  virtual bool RefGameBusy();
 
  protected:
-  virtual int SarchRecord(int id0, int id1, int type);
   virtual void MakeGameRecordSelection();
-  virtual std::shared_ptr<GamePlayerEntryObject> SarchPlayerEntry(int id);
-  virtual int GetEntryOrder(int id);
-  virtual std::shared_ptr<GamePlayerEntryObject> EntryOrderToEntry(int order);
 
  public:
-  virtual bool RefEntryEnable();
-  virtual int RefCurrentWin0();
-  virtual int RefCurrentWin1();
-  virtual int RefCurrentDraw();
-  virtual bool RefCurrentEnable();
   virtual void SetupMenus(MenuItemPtr menu0, MenuItemPtr menu1, int type0, int type1);
 
  protected:
@@ -114,25 +95,13 @@ class GamePlayerEntryWindow : public Window {
   virtual void SwapTurns();
   virtual void SetGamePlayerEntryInterface(GamePlayerEntryInterface* entry);
 
- protected:
-  using PlayerList = std::vector<std::shared_ptr<GamePlayerEntryObject>>;
+  // The roster the window shows.
+  GamePlayerEntryModel& Model() { return ItsModel; }
 
-  std::shared_ptr<ApplPreferences> ItsApplPreferences;
-  bool IsEnvironmentAvail = false;
-  bool IsEntryEnable = false;
-  PlayerList ItsHumanPlayerArrey;
-  PlayerList ItsMacPlayerArrey;
-  int ItsLastID = 0;
-  bool IsEntryChanged = false;
-  PlayerList ItsPlayerSet;
-  std::vector<std::string> ItsGameTypeArrey{std::string()};
-  std::shared_ptr<GamePlayerEntryObject> DefaultPlayer;
-  std::array<int, 2> CurrentPlayerIndex{0, 0};
-  int CurrentGameType = 0;
-  bool IsGameBusy = false;
-  std::vector<std::shared_ptr<GamePlayerEntryRecord>> ItsGameRecordArrey;
+ protected:
+  GamePlayerEntryModel ItsModel;
+  // For each row of the record table, the index of its record in the roster.
   std::vector<int> ItsGameRecordSelection;
-  bool IsCurrentEnable = false;
   // The parents of the two side submenus; the menu bar owns them.
   MenuItemPtr ItsPlayerMenu0;
   MenuItemPtr ItsPlayerMenu1;
@@ -142,8 +111,6 @@ class GamePlayerEntryWindow : public Window {
   GamePlayerEntryInterface* ItsGamePlayerEntryInterface = nullptr;
 
  private:
-  // The current pairing's record, nullptr while games are not recorded or it has none yet.
-  std::shared_ptr<GamePlayerEntryRecord> CurrentRecord();
   void DisarmRecordDeletion();
   void MoveEntry(int r, int to);
 };

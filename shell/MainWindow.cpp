@@ -324,7 +324,7 @@ void MainWindow::GameHeltz_PeriodicAction(PeriodicTimer& timer, int) {
 void MainWindow::TheGamePlayerEntry_Created(GamePlayerEntryInterface&,
                                             GamePlayerEntryWindow& window) {
   // The computer players' roster IDs are -1, -2 and -3: minus their player type codes.
-  window.DefineMacPlayer(std::string("弱Mac") + '\r' + "並Mac" + '\r' + "強Mac");
+  window.Model().DefineMacPlayer(std::string("弱Mac") + '\r' + "並Mac" + '\r' + "強Mac");
   window.SetupData("RuvakiSendoruの記録", "RvSd");
   ApplPreferences* prefs = SettingsStore();
   const int type0 = prefs ? SettingsString::StartupPlayerType(*prefs, 0) : 0;

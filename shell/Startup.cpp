@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "platform/FolderItem.h"
+#include "platform/InstanceLock.h"
 #include "shell/Appl.h"
 #include "shell/FileTypes.h"
 #include "shell/MainWindow.h"
@@ -26,7 +28,30 @@ void _ApplicationAddMenuHandlers() {
 
 void _MakeDefaultView() { MainWindow(); }
 
+namespace {
+// How long a later start waits for a running copy that neither shows itself nor goes.
+constexpr int kOtherCopyWaitMs = 5000;
+
+// The running copy's main window brought to the front for a later start; false while it is on its
+// way out, so that the later start waits and then runs on what this copy saved.
+bool ShowRunningCopy() {
+  Application* app = App();
+  const std::shared_ptr<class MainWindow> main = FindOpenWindow<class MainWindow>();
+  if (!app || app->Quitting() || !main || main->IsClosed()) return false;
+  main->Show();
+  return true;
+}
+}  // namespace
+
 int _Main() {
+  // One copy per player: two copies would each write their own roster over the other's games. A
+  // later start shows the running copy and goes, having read and written nothing.
+  std::unique_ptr<InstanceLock> instance;
+  if (const FolderItemPtr folder = PreferencesFolder()) {
+    instance = InstanceLock::Acquire(*folder, kOtherCopyWaitMs);
+    if (!instance) return 0;
+    instance->ShowRequested = ShowRunningCopy;
+  }
   _InitFileTypes();
   std::unique_ptr<Appl> app = _NewAppInstance();
   _ApplicationAddMenuHandlers();

@@ -12,5 +12,6 @@ void _ApplicationAddMenuHandlers();
 void _MakeDefaultView();
 
 // Runs the start-up and the event loop until the application quits; returns the exit code. The
-// application object is gone when it returns.
+// application object is gone when it returns. While another copy runs with the same preferences
+// folder it shows that copy instead and returns 0 at once.
 int _Main();

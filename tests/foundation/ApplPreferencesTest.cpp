@@ -453,4 +453,44 @@ TEST_F(PrefsFile, ASettingsFileBehindALinkIsReadAndSavedThroughIt) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dotfiles.Path()), fs::directory_iterator()), 1);
 }
 
+// People link a settings file to /dev/null so that a program keeps nothing; a FIFO or a device
+// under the name must not hang or flood the program either.
+TEST_F(PrefsFile, ADeviceFifoOrSocketUnderTheNameIsNeitherReadNorReplaced) {
+  TempDir elsewhere;
+  for (const SpecialFile kind :
+       {SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::NullDevice, SpecialFile::LinkToZero}) {
+    const fs::path node = elsewhere / NameOf(kind);
+    if (!MakeSpecialFile(node, kind)) continue;  // a device node needs root
+    const mode_t type = FileTypeOf(node);
+    for (const bool linked : {false, true}) {
+      fs::remove(PathOf(kSettingsName));
+      if (linked)
+        fs::create_symlink(node, PathOf(kSettingsName));
+      else
+        fs::rename(node, PathOf(kSettingsName));
+      ApplPreferences prefs(kSettingsName, "RvSd");
+      prefs.Restore();
+      EXPECT_EQ(prefs.GetData(), "") << NameOf(kind);
+      EXPECT_TRUE(prefs.DefaultData(kDefaults));
+      prefs.Save();
+      EXPECT_EQ(FileTypeOf(PathOf(kSettingsName)), type) << NameOf(kind) << " linked " << linked;
+      EXPECT_EQ(fs::is_symlink(PathOf(kSettingsName)), linked) << NameOf(kind);
+      EXPECT_EQ(FolderNames(), std::vector<std::string>{kSettingsName}) << NameOf(kind);
+      if (!linked) fs::rename(PathOf(kSettingsName), node);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.Path()), fs::directory_iterator()), 1)
+        << NameOf(kind);
+    fs::remove(node);
+  }
+}
+
+TEST_F(PrefsFile, AFileBeyondTheBoundReadsAsNoData) {
+  const fs::path path = PathOf(kSettingsName);
+  config_.Write(kSettingsName, "00" + kDefaults);
+  fs::resize_file(path, ApplPreferences::MaxFileBytes + 1);  // sparse: nothing is written
+  ApplPreferences prefs(kSettingsName, "RvSd");
+  prefs.Restore();
+  EXPECT_EQ(prefs.GetData(), "");
+}
+
 }  // namespace

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                                }}),
     [](const ::testing::TestParamInfo<SavePath>& param) { return std::string(param.param.name); });
 
-// Two copies of the program saving at the same time take turns: one file, no "_1", no shadows.
+// Two processes saving the same file at the same time (the program runs one copy per folder, so
+// only other programs could): one whole file, no "_1", and the next save clears every shadow.
 TEST(SaveTogether, TwoProgramsSavingAtOnceKeepOneWholeFile) {
   TempDir config(true);
   const auto file = config / "RuvakiSendoruの設定";
@@ -237,6 +240,40 @@ TEST(SaveTogether, TwoProgramsSavingAtOnceKeepOneWholeFile) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(config.Path()),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+// Another process holding the folder's lock (flock(1) on the folder, say) once held each save up
+// for seconds at quit; a save now goes on at once and still writes the file whole.
+TEST(SaveTogether, ALockAnotherProcessHoldsDoesNotHoldASaveUp) {
+  TempDir config(true);
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    const int fd = ::open(config.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    (void)!::write(ready[1], "1", 1);
+    ::pause();
+    ::_exit(0);
+  }
+  ASSERT_GT(holder, 0);
+  ::close(ready[1]);
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the other process did not get the lock";
+  ::close(ready[0]);
+
+  ApplPreferences prefs("RuvakiSendoruの設定", "RvSd");
+  prefs.Restore();
+  prefs.SetData("held");
+  const auto start = Clock::now();
+  prefs.Save();
+  prefs.SetData("held again");
+  prefs.Save();
+  const auto took = Clock::now() - start;
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_LT(took, std::chrono::milliseconds(1000));
+  EXPECT_EQ(FolderItem(config / "RuvakiSendoruの設定").ReadAll(), "00held again");
 }
 
 }  // namespace

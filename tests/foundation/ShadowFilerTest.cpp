@@ -256,6 +256,31 @@ TEST_F(ShadowFilerTest, AFolderTargetGetsNoShadowAndIsNotTouched) {
   EXPECT_EQ(Read(dir_ / "folder" / "inside"), "kept");
 }
 
+// A name linked to /dev/null keeps nothing; as root a replacement would turn the device into a
+// file.
+TEST_F(ShadowFilerTest, ATargetLeadingToADeviceFifoOrSocketGetsNoShadowAndIsNotTouched) {
+  TempDir elsewhere;
+  for (const SpecialFile kind :
+       {SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::NullDevice, SpecialFile::LinkToZero}) {
+    const fs::path node = elsewhere / NameOf(kind);
+    if (!MakeSpecialFile(node, kind)) continue;  // a device node needs root
+    const mode_t type = FileTypeOf(node);
+    const fs::path link = dir_ / (std::string("link to ") + NameOf(kind));
+    fs::create_symlink(node, link);
+    for (const fs::path& target : {node, link}) {
+      ShadowFiler::RemoveLeftShadows(std::make_shared<FolderItem>(target));
+      ShadowFiler filer(std::make_shared<FolderItem>(target));
+      EXPECT_EQ(filer.RefStatus(), 0) << target;
+      EXPECT_FALSE(filer.RefShadowFile()) << target;
+      filer.CleanUp();
+      EXPECT_EQ(FileTypeOf(target), type) << target;
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
+  EXPECT_FALSE(fs::exists(TempFolder()));
+  EXPECT_FALSE(fs::exists(elsewhere / ".RuvakiSendoru-temp"));
+}
+
 TEST_F(ShadowFilerTest, CommitToANewTargetMovesTheShadowWithItsCodes) {
   ShadowFiler filer(Target("settings"));
   const FolderItemPtr shadow = filer.RefShadowFile();

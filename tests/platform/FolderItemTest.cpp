@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/FolderItem.h"
+#include "tests/support/FileTrouble.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -49,6 +50,32 @@ TEST(FolderItemFiles, FailedWritesReportFalse) {
   FilesForTesting::SetWriteFailsAfter(std::nullopt);
   EXPECT_TRUE(f.WriteAll("abcdef"));
   EXPECT_EQ(f.ReadAll(), "abcdef");
+}
+
+TEST(FolderItemFiles, OnlyRegularFilesAreReadAndThoseWithinTheBound) {
+  TempDir dir;
+  for (const SpecialFile kind :
+       {SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::NullDevice, SpecialFile::LinkToZero}) {
+    const fs::path path = dir / NameOf(kind);
+    if (!MakeSpecialFile(path, kind)) continue;  // a device node needs root
+    FolderItem item(path);
+    EXPECT_TRUE(item.Special()) << NameOf(kind);
+    EXPECT_FALSE(item.ReadAll()) << NameOf(kind) << ": neither read nor waited for";
+    FolderItem link(dir / (std::string("link to ") + NameOf(kind)));
+    fs::create_symlink(path, link.Path());
+    EXPECT_TRUE(link.Special()) << NameOf(kind);
+  }
+  FolderItem folder(dir.Path());
+  EXPECT_FALSE(folder.Special());
+  EXPECT_FALSE(folder.ReadAll());
+  FolderItem file(dir.Write("ten", "0123456789"));
+  EXPECT_FALSE(file.Special());
+  EXPECT_EQ(file.ReadAll(10), "0123456789");
+  EXPECT_FALSE(file.ReadAll(9));
+  FolderItem missing(dir / "missing");
+  EXPECT_FALSE(missing.Special());
+  fs::create_symlink(dir / "missing", dir / "dangling");
+  EXPECT_FALSE(FolderItem(dir / "dangling").Special()) << "a dangling link leads nowhere yet";
 }
 
 TEST(FolderItemFiles, TypeAndCreatorCodes) {

@@ -3,9 +3,11 @@
 #include <climits>
 #include <filesystem>
 
+#include "foundation/ApplPreferences.h"
 #include "platform/FolderItem.h"
 #include "roster/GamePlayerEntryFile.h"
 #include "tests/roster/RosterFixture.h"
+#include "tests/support/FileTrouble.h"
 
 namespace {
 
@@ -22,20 +24,29 @@ struct LoadCase {
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.what; }
 
-class RosterFileLoad : public RosterTest, public ::testing::WithParamInterface<LoadCase> {};
+class RosterFileLoad : public RosterModelTest, public ::testing::WithParamInterface<LoadCase> {};
 
 TEST_P(RosterFileLoad, ReadsIntoTheModel) {
   const LoadCase& c = GetParam();
   if (c.file) WriteFile(*c.file);
-  Open();
-  EXPECT_EQ(w->IsEntryEnable, c.on);
-  EXPECT_EQ(w->ItsLastID, c.lastID);
+  Load();
+  EXPECT_EQ(M().RefEntryEnable(), c.on);
+  EXPECT_EQ(M().RefLastID(), c.lastID);
   EXPECT_EQ(Players(), c.players);
   EXPECT_EQ(Records(), c.records);
-  // The list shows the model, "有効" its switch, and nothing is selected.
-  EXPECT_EQ(ListRows(), ArrayRows());
-  EXPECT_EQ(w->EntryEnableCheck().Value(), c.on);
-  EXPECT_EQ(w->PlayerEntryBox().ListIndex(), -1);
+}
+
+TEST_F(RosterTest, TheListShowsTheLoadedRosterWithNothingSelected) {
+  for (const bool on : {true, false}) {
+    WriteFile(std::string("000\t") + (on ? "1" : "0") +
+              "\t4\r1\t0\t源\t0\r1\t1\tA\t1\r1\t2\tB\t2\r1\t4\t\t3\r");
+    Open();
+    EXPECT_EQ(ListRows(), (std::vector<std::string>{"源|", "A|常", "B|出", "|欠"}));
+    EXPECT_EQ(ListRows(), ArrayRows());
+    EXPECT_EQ(w->EntryEnableCheck().Value(), on);
+    EXPECT_EQ(w->PlayerEntryBox().ListIndex(), -1);
+    TearDown();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -174,91 +185,136 @@ TEST_F(RosterTest, WritesNothingWhenTheTextIsUnchanged) {
   EXPECT_EQ(ReadFile(), kExample);
 }
 
-TEST_F(RosterTest, RewritesANonCanonicalFileEvenWithoutEdits) {
+TEST_F(RosterModelTest, RewritesANonCanonicalFileEvenWithoutEdits) {
   WriteFile("000\t0\t1\n1\t0\t権兵衛\t0\n1\t1\tA\t2\n2\t1\t0\t0\t1\t0\t0\n2\t1\t0\t0\t1\t0\t0\n");
-  Open();
-  CloseWindow();
+  Load();
+  M().SavePrefs();
   EXPECT_EQ(ReadFile(), "000\t0\t1\r1\t0\t権兵衛\t0\r1\t1\tA\t3\r2\t1\t0\t0\t2\t0\t0\r");
 }
 
-TEST_F(RosterTest, RoundTripKeepsPlayersRecordsAndSwitch) {
-  Open();
-  w->EntryEnableCheck().SetValue(true);
-  Register("太郎", 1);
-  Register("花子", 2);
-  Register("次郎", 3);
-  AddRecord(1, 2, 3, 1, 0);
-  AddRecord(0, -2, 0, 5, 1);
+TEST_F(RosterModelTest, RoundTripKeepsPlayersRecordsAndSwitch) {
+  Load();
+  M().SetEntryEnable(true);
+  for (const auto& [name, level] :
+       {std::pair<std::string, int>{"太郎", 1}, {"花子", 2}, {"次郎", 3}}) {
+    const int row = static_cast<int>(M().RefHumanPlayerArrey().size());
+    ASSERT_TRUE(M().NewEntry());
+    M().SetEntryName(row, name);
+    M().SetEntryLevel(row, level);
+  }
+  Play(1, 2, {0, 0, 0, 1});
+  Play(0, -2, {1, 1, 1, 1, 1, 2});
   const auto players = Players();
   const auto records = Records();
-  CloseWindow();
+  ASSERT_EQ(records, (std::vector<RecordRow>{{1, 2, 0, 3, 1, 0}, {0, -2, 0, 0, 5, 1}}));
+  M().SavePrefs();
   const std::string written = *ReadFile();
 
-  Open();
-  EXPECT_TRUE(w->IsEntryEnable);
-  EXPECT_EQ(w->ItsLastID, 3);
+  Load();
+  EXPECT_TRUE(M().RefEntryEnable());
+  EXPECT_EQ(M().RefLastID(), 3);
   auto expected = players;
   expected[2].level = 3;  // 出 comes back as 欠
   EXPECT_EQ(Players(), expected);
   EXPECT_EQ(Records(), records);
-  CloseWindow();
+  M().SavePrefs();
   EXPECT_EQ(ReadFile(), written);
 }
 
-TEST_F(RosterTest, AFileThatIsNotOursIsSetAsideBeforeTheWrite) {
+TEST_F(RosterModelTest, AFileThatIsNotOursIsSetAsideBeforeTheWrite) {
   const std::string foreign = "not a roster\r\x01\x02";
   WriteFile(foreign);
   WriteFile("kept", std::string(kRosterFile) + ".unreadable");  // the first spare name is taken
-  Open();
+  Load();
   EXPECT_EQ(Players(), std::vector<PlayerRow>{kMain});
   EXPECT_EQ(ReadFile(), foreign);  // nothing happens before the save
-  CloseWindow();
+  M().SavePrefs();
   EXPECT_EQ(ReadFile(std::string(kRosterFile) + ".unreadable-2"), foreign);
   EXPECT_EQ(ReadFile(std::string(kRosterFile) + ".unreadable"), "kept");
   EXPECT_EQ(ReadFile(), "000\t0\t0\r1\t0\t権兵衛\t0\r");
 }
 
-TEST_F(RosterTest, OurOwnShortFileIsCompletedNotSetAside) {
+TEST_F(RosterModelTest, ADeviceFifoOrSocketInPlaceOfTheFileIsNeitherReadNorSetAside) {
+  for (const SpecialFile kind :
+       {SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::NullDevice, SpecialFile::LinkToZero}) {
+    const auto path = PreferencesFolder()->Child(kRosterFile)->Path();
+    std::filesystem::remove(path);
+    if (!MakeSpecialFile(path, kind)) continue;  // a device node needs root
+    const mode_t type = FileTypeOf(path);
+    Load();
+    EXPECT_EQ(Players(), std::vector<PlayerRow>{kMain}) << NameOf(kind);
+    ASSERT_TRUE(M().NewEntry());
+    M().SavePrefs();
+    EXPECT_EQ(FileTypeOf(path), type) << NameOf(kind);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(config_.Path()),
+                            std::filesystem::directory_iterator()),
+              1)
+        << NameOf(kind) << ": nothing set aside, nothing written beside it";
+  }
+}
+
+TEST_F(RosterModelTest, AFileBeyondTheBoundCountsAsUnreadableAndIsSetAside) {
+  WriteFile(kExample);
+  const auto path = PreferencesFolder()->Child(kRosterFile)->Path();
+  std::filesystem::resize_file(path, ApplPreferences::MaxFileBytes + 1);  // sparse
+  Load();
+  EXPECT_EQ(Players(), std::vector<PlayerRow>{kMain});
+  M().SavePrefs();
+  EXPECT_EQ(std::filesystem::file_size(path.string() + ".unreadable"),
+            ApplPreferences::MaxFileBytes + 1);
+  EXPECT_EQ(ReadFile(), "000\t0\t0\r1\t0\t権兵衛\t0\r");
+}
+
+TEST_F(RosterModelTest, OurOwnShortFileIsCompletedNotSetAside) {
   WriteFile("000\t1");
-  Open();
-  CloseWindow();
+  Load();
+  M().SavePrefs();
   EXPECT_EQ(ReadFile(), "000\t0\t0\r1\t0\t権兵衛\t0\r");  // completed, not parsed: still off
   EXPECT_FALSE(ReadFile(std::string(kRosterFile) + ".unreadable"));
 }
 
-TEST_F(RosterTest, WithoutAFileNameOrAFourByteCreatorNothingIsStored) {
+TEST_F(RosterModelTest, WithoutAFileNameOrAFourByteCreatorNothingIsStored) {
   for (const auto& [name, creator] : {std::pair<std::string, std::string>{"", "RvSd"},
                                       {kRosterFile, "Rv"},
                                       {kRosterFile, "RvSdX"}}) {
-    w = std::make_shared<RosterProbe>();
-    w->Construct();
-    w->SetupData(name, creator);
-    EXPECT_FALSE(w->IsEnvironmentAvail);
-    w->EntryEnableCheck().SetValue(true);
-    CloseWindow();
+    GamePlayerEntryModel m;
+    EXPECT_FALSE(m.SetupData(name, creator));
+    EXPECT_FALSE(m.RefEnvironmentAvail());
+    m.SetEntryEnable(true);
+    m.SavePrefs();
     EXPECT_FALSE(ReadFile()) << name << " " << creator;
   }
 }
 
+TEST_F(RosterTest, AWindowWithoutAFileNameShowsTheEmptyRosterAndStoresNothing) {
+  WriteFile("000\t1\t1\r1\t1\tA\t1\r");
+  w = std::make_shared<GamePlayerEntryWindow>();
+  w->Construct();
+  w->SetupData("", "RvSd");
+  EXPECT_EQ(w->PlayerEntryBox().ListCount(), 0);
+  w->EntryEnableCheck().SetValue(true);
+  CloseWindow();
+  EXPECT_EQ(ReadFile(), "000\t1\t1\r1\t1\tA\t1\r");
+}
+
 // Copies and backups drop the codes; the roster in such a file is still the player's.
-TEST_F(RosterTest, ARosterFileWithoutItsCodesLoadsCompletelyAndKeepsItsName) {
+TEST_F(RosterModelTest, ARosterFileWithoutItsCodesLoadsCompletelyAndKeepsItsName) {
   WriteFile(kExample);
-  Open();
+  Load();
   const auto players = Players();
   const auto records = Records();
   ASSERT_GT(players.size(), 1u);
   ASSERT_FALSE(records.empty());
-  CloseWindow();
 
   const FolderItemPtr file = PreferencesFolder()->Child(kRosterFile);
   ASSERT_TRUE(file->Delete());
   ASSERT_TRUE(file->WriteAll(kExample));
   ASSERT_EQ(file->MacCreator().value_or(""), "");
-  Open();
+  Load();
   EXPECT_EQ(Players(), players);
   EXPECT_EQ(Records(), records);
-  Register("新", 2);
-  CloseWindow();
+  ASSERT_TRUE(M().NewEntry());
+  M().SavePrefs();
   EXPECT_NE(ReadFile(), kExample);
   EXPECT_EQ(file->MacCreator().value_or("RvSd"), "RvSd");
   EXPECT_EQ(file->MacType().value_or("PREF"), "PREF");

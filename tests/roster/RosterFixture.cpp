@@ -29,25 +29,69 @@ void RosterTest::TearDown() {
   }
 }
 
-void RosterTest::WriteFile(const std::string& bytes, const std::string& name) {
+std::vector<PlayerRow> PlayersOf(const GamePlayerEntryModel& m) {
+  std::vector<PlayerRow> rows;
+  for (const auto& p : m.RefHumanPlayerArrey())
+    rows.push_back({p->RefID(), p->RefName(), p->RefLevel()});
+  return rows;
+}
+
+std::vector<RecordRow> RecordsOf(const GamePlayerEntryModel& m) {
+  std::vector<RecordRow> rows;
+  for (const auto& r : m.RefGameRecordArrey())
+    rows.push_back(
+        {r->RefID0(), r->RefID1(), r->RefType(), r->RefWin0(), r->RefWin1(), r->RefDraw()});
+  return rows;
+}
+
+std::vector<std::string> SetNamesOf(const GamePlayerEntryModel& m) {
+  std::vector<std::string> names;
+  for (const auto& p : m.RefPlayerSet()) names.push_back(p->RefName());
+  return names;
+}
+
+void RosterFolderTest::WriteFile(const std::string& bytes, const std::string& name) {
   FolderItemPtr file = PreferencesFolder()->Child(name);
   ASSERT_TRUE(file->WriteAll(bytes));
   file->SetMacType("PREF");
   file->SetMacCreator("RvSd");
 }
 
-std::optional<std::string> RosterTest::ReadFile(const std::string& name) const {
+std::optional<std::string> RosterFolderTest::ReadFile(const std::string& name) const {
   return PreferencesFolder()->Child(name)->ReadAll();
 }
 
-RosterProbe& RosterTest::Open(int type0, int type1) {
-  w = std::make_shared<RosterProbe>();
+GamePlayerEntryModel& RosterModelTest::Load() {
+  model_ = std::make_unique<GamePlayerEntryModel>();
+  model_->DefineMacPlayer(kMacNames);
+  model_->SetupData(kRosterFile, "RvSd");
+  model_->MakePlayerSet();
+  return *model_;
+}
+
+void RosterModelTest::Play(int id0, int id1, std::initializer_list<int> results) {
+  M().MakePlayerSet();
+  const auto& set = M().RefPlayerSet();
+  for (int i = 0; i < static_cast<int>(set.size()); ++i) {
+    if (set[i]->RefID() == id0) M().SelectPlayer(0, i);
+    if (set[i]->RefID() == id1) M().SelectPlayer(1, i);
+  }
+  ASSERT_EQ(M().RefPlayerSet()[M().RefCurrentPlayerIndex(0)]->RefID(), id0);
+  ASSERT_EQ(M().RefPlayerSet()[M().RefCurrentPlayerIndex(1)]->RefID(), id1);
+  for (int result : results) {
+    M().GameStart();
+    M().GameEnd(result);
+  }
+}
+
+GamePlayerEntryWindow& RosterTest::Open(int type0, int type1) {
+  w = std::make_shared<GamePlayerEntryWindow>();
   w->Construct();
   w->SetGamePlayerEntryInterface(&facade_);
   facade_.PlayerChanged = [this](GamePlayerEntryInterface&, bool changed) {
     changes_.push_back(changed);
   };
-  w->DefineMacPlayer(kMacNames);
+  M().DefineMacPlayer(kMacNames);
   w->SetupData(kRosterFile, "RvSd");
   w->SetupMenus(menu0_, menu1_, type0, type1);
   return *w;
@@ -56,27 +100,6 @@ RosterProbe& RosterTest::Open(int type0, int type1) {
 void RosterTest::CloseWindow() {
   std::shared_ptr<Window> keep = w;
   w->CloseWindow(true);
-}
-
-std::vector<PlayerRow> RosterTest::Players() const {
-  std::vector<PlayerRow> rows;
-  for (const auto& p : w->ItsHumanPlayerArrey)
-    rows.push_back({p->RefID(), p->RefName(), p->RefLevel()});
-  return rows;
-}
-
-std::vector<RecordRow> RosterTest::Records() const {
-  std::vector<RecordRow> rows;
-  for (const auto& r : w->ItsGameRecordArrey)
-    rows.push_back(
-        {r->RefID0(), r->RefID1(), r->RefType(), r->RefWin0(), r->RefWin1(), r->RefDraw()});
-  return rows;
-}
-
-std::vector<std::string> RosterTest::SetNames() const {
-  std::vector<std::string> names;
-  for (const auto& p : w->ItsPlayerSet) names.push_back(p->RefName());
-  return names;
 }
 
 std::vector<std::string> RosterTest::MenuTexts(int side) const {
@@ -111,7 +134,7 @@ std::vector<std::string> RosterTest::ListRows() const {
 std::vector<std::string> RosterTest::ArrayRows() const {
   static const char* const marks[] = {"", "常", "出", "欠"};
   std::vector<std::string> rows;
-  for (const auto& p : w->ItsHumanPlayerArrey)
+  for (const auto& p : M().RefHumanPlayerArrey())
     rows.push_back(p->RefName() + "|" +
                    (p->RefLevel() >= 0 && p->RefLevel() <= 3 ? marks[p->RefLevel()] : ""));
   return rows;
@@ -126,10 +149,4 @@ std::vector<std::vector<std::string>> RosterTest::TableRows() const {
     rows.push_back(row);
   }
   return rows;
-}
-
-void RosterTest::AddRecord(int id0, int id1, int w0, int w1, int d, int type) {
-  auto record = std::make_shared<GamePlayerEntryRecord>(id0, id1, type);
-  record->SetRecord(w0, w1, d);
-  w->ItsGameRecordArrey.push_back(record);
 }

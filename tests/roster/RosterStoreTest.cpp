@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/FolderItem.h"
 #include "platform/MenuBar.h"
 #include "tests/roster/RosterFixture.h"
 
@@ -11,31 +12,34 @@ using Names = std::vector<std::string>;
 const std::string kThreePlayers =
     "000\t1\t3\r1\t0\t権兵衛\t0\r1\t1\tA\t1\r1\t2\tB\t2\r1\t3\tC\t3\r";
 
-TEST_F(RosterTest, InitializeLeavesTheEmptyRoster) {
-  w = std::make_shared<RosterProbe>();
-  w->Construct();
+TEST_F(RosterModelTest, InitializeLeavesTheEmptyRoster) {
   EXPECT_EQ(Players(), (std::vector<PlayerRow>{{0, "権兵衛", 0}}));
-  EXPECT_EQ(w->DefaultPlayer->RefName(), "人間");
-  EXPECT_EQ(w->DefaultPlayer->RefID(), 0);
-  EXPECT_TRUE(w->ItsMacPlayerArrey.empty());
-  EXPECT_TRUE(w->ItsGameRecordArrey.empty());
-  EXPECT_FALSE(w->IsEntryEnable);
-  EXPECT_FALSE(w->IsCurrentEnable);
-  EXPECT_EQ(w->ItsLastID, 0);
+  EXPECT_EQ(M().RefDefaultPlayer()->RefName(), "人間");
+  EXPECT_EQ(M().RefDefaultPlayer()->RefID(), 0);
+  EXPECT_TRUE(M().RefMacPlayerArrey().empty());
+  EXPECT_TRUE(M().RefGameRecordArrey().empty());
+  EXPECT_FALSE(M().RefEntryEnable());
+  EXPECT_FALSE(M().RefCurrentEnable());
+  EXPECT_EQ(M().RefLastID(), 0);
   EXPECT_EQ(SetNames(), Names{"人間"});
-  EXPECT_FALSE(w->Visible());
-  EXPECT_EQ(w->SarchPlayerEntry(0), w->ItsHumanPlayerArrey[0]);
+  EXPECT_EQ(M().SarchPlayerEntry(0), M().RefHumanPlayerArrey()[0]);
 }
 
-TEST_F(RosterTest, DefineMacPlayerNamesAnEmptyFieldAfterItsPlace) {
-  w = std::make_shared<RosterProbe>();
+TEST_F(RosterTest, TheWindowIsBuiltHiddenOnTheEmptyRoster) {
+  w = std::make_shared<GamePlayerEntryWindow>();
   w->Construct();
-  w->DefineMacPlayer("弱Mac\r\r強Mac");
-  ASSERT_EQ(w->ItsMacPlayerArrey.size(), 3u);
-  EXPECT_EQ(w->ItsMacPlayerArrey[1]->RefName(), "Mac-2");
-  for (int k = 1; k <= 3; ++k) EXPECT_EQ(w->ItsMacPlayerArrey[k - 1]->RefID(), -k);
-  EXPECT_EQ(w->SarchPlayerEntry(-3)->RefName(), "強Mac");
-  EXPECT_TRUE(w->IsEntryChanged);
+  EXPECT_FALSE(w->Visible());
+  EXPECT_EQ(Players(), (std::vector<PlayerRow>{{0, "権兵衛", 0}}));
+  EXPECT_EQ(SetNames(), Names{"人間"});
+}
+
+TEST_F(RosterModelTest, DefineMacPlayerNamesAnEmptyFieldAfterItsPlace) {
+  M().DefineMacPlayer("弱Mac\r\r強Mac");
+  ASSERT_EQ(M().RefMacPlayerArrey().size(), 3u);
+  EXPECT_EQ(M().RefMacPlayerArrey()[1]->RefName(), "Mac-2");
+  for (int k = 1; k <= 3; ++k) EXPECT_EQ(M().RefMacPlayerArrey()[k - 1]->RefID(), -k);
+  EXPECT_EQ(M().SarchPlayerEntry(-3)->RefName(), "強Mac");
+  EXPECT_TRUE(M().RefEntryChanged());
 }
 
 TEST_F(RosterTest, PlayerSetAndMenusFollowTheRosterSwitch) {
@@ -43,7 +47,7 @@ TEST_F(RosterTest, PlayerSetAndMenusFollowTheRosterSwitch) {
   Open();
   const Names on{"権兵衛", "A", "B", "弱Mac", "並Mac", "強Mac"};
   EXPECT_EQ(SetNames(), on);
-  EXPECT_TRUE(w->IsCurrentEnable);
+  EXPECT_TRUE(M().RefCurrentEnable());
   for (int side = 0; side < 2; ++side) {
     EXPECT_EQ(MenuTexts(side), on);
     const MenuItemPtr& menu = side == 0 ? menu0_ : menu1_;
@@ -61,7 +65,7 @@ TEST_F(RosterTest, PlayerSetAndMenusFollowTheRosterSwitch) {
   EXPECT_EQ(SetNames(), off);
   EXPECT_EQ(MenuTexts(0), off);
   EXPECT_EQ(MenuTexts(1), off);
-  EXPECT_FALSE(w->IsCurrentEnable);
+  EXPECT_FALSE(M().RefCurrentEnable());
 }
 
 TEST_F(RosterTest, StartUpTypesPutTheSidesOnComputerPlayers) {
@@ -74,9 +78,9 @@ TEST_F(RosterTest, StartUpTypesPutTheSidesOnComputerPlayers) {
                         Case{false, 4, -1, 0, 0}, Case{false, 2, 2, 2, 2}}) {
     WriteFile(c.on ? kThreePlayers : "000\t0\t0\r");
     Open(c.type0, c.type1);
-    EXPECT_EQ(w->CurrentPlayerIndex[0], c.index0) << c.on << c.type0;
-    EXPECT_EQ(w->CurrentPlayerIndex[1], c.index1) << c.on << c.type1;
-    EXPECT_EQ(w->RefCurrentPlayerType(0), c.type0 >= 1 && c.type0 <= 3 ? c.type0 : 0);
+    EXPECT_EQ(M().RefCurrentPlayerIndex(0), c.index0) << c.on << c.type0;
+    EXPECT_EQ(M().RefCurrentPlayerIndex(1), c.index1) << c.on << c.type1;
+    EXPECT_EQ(M().RefCurrentPlayerType(0), c.type0 >= 1 && c.type0 <= 3 ? c.type0 : 0);
     TearDown();
   }
 }
@@ -95,15 +99,15 @@ TEST_F(RosterTest, ARebuildKeepsEachSideOnItsPlayerByID) {
   ASSERT_TRUE(Press(w->EntryDnButton()));
   w->EnableMenus();
   EXPECT_EQ(SetNames(), (Names{"権兵衛", "C", "A", "弱Mac", "並Mac", "強Mac"}));
-  EXPECT_EQ(w->CurrentPlayerIndex[0], 0);  // B left the set
-  EXPECT_EQ(w->RefCurrentPlayerName(1), "A");
+  EXPECT_EQ(M().RefCurrentPlayerIndex(0), 0);  // B left the set
+  EXPECT_EQ(M().RefCurrentPlayerName(1), "A");
 
   w->SelectedMenu(1, 4);  // 並Mac
   w->SelectedMenu(0, 2);  // A
   w->EntryEnableCheck().SetValue(false);
   w->EnableMenus();
-  EXPECT_EQ(w->RefCurrentPlayerName(0), "人間");
-  EXPECT_EQ(w->RefCurrentPlayerName(1), "並Mac");
+  EXPECT_EQ(M().RefCurrentPlayerName(0), "人間");
+  EXPECT_EQ(M().RefCurrentPlayerName(1), "並Mac");
 }
 
 TEST_F(RosterTest, EnableMenusChecksTheCurrentItemAndDisablesAllDuringAGame) {
@@ -126,23 +130,23 @@ TEST_F(RosterTest, PicksAndSwapsRaisePlayerChangedWithWhetherTheTypeChanged) {
   Open();  // both sides on the main player
   struct Step {
     const char* what;
-    std::function<void(RosterProbe&)> act;
+    std::function<void(GamePlayerEntryWindow&)> act;
     std::vector<bool> raised;
     int index0, index1;
   };
   const Step steps[] = {
-      {"same player again", [](RosterProbe& r) { r.SelectedMenu(0, 0); }, {false}, 0, 0},
-      {"mirror swap does nothing", [](RosterProbe& r) { r.SwapTurns(); }, {}, 0, 0},
-      {"person to 強Mac", [](RosterProbe& r) { r.SelectedMenu(0, 5); }, {true}, 5, 0},
-      {"person to person", [](RosterProbe& r) { r.SelectedMenu(1, 1); }, {false}, 5, 1},
-      {"swap person and computer", [](RosterProbe& r) { r.SwapTurns(); }, {true}, 1, 5},
-      {"index outside the set", [](RosterProbe& r) { r.SelectedMenu(0, 6); }, {}, 1, 5},
-      {"negative index", [](RosterProbe& r) { r.SelectedMenu(1, -1); }, {}, 1, 5},
-      {"to another person", [](RosterProbe& r) { r.SelectedMenu(0, 2); }, {false}, 2, 5},
-      {"computer to person", [](RosterProbe& r) { r.SelectedMenu(1, 1); }, {true}, 2, 1},
-      {"swap two persons", [](RosterProbe& r) { r.SwapTurns(); }, {false}, 1, 2},
+      {"same player again", [](GamePlayerEntryWindow& r) { r.SelectedMenu(0, 0); }, {false}, 0, 0},
+      {"mirror swap does nothing", [](GamePlayerEntryWindow& r) { r.SwapTurns(); }, {}, 0, 0},
+      {"person to 強Mac", [](GamePlayerEntryWindow& r) { r.SelectedMenu(0, 5); }, {true}, 5, 0},
+      {"person to person", [](GamePlayerEntryWindow& r) { r.SelectedMenu(1, 1); }, {false}, 5, 1},
+      {"swap person and computer", [](GamePlayerEntryWindow& r) { r.SwapTurns(); }, {true}, 1, 5},
+      {"index outside the set", [](GamePlayerEntryWindow& r) { r.SelectedMenu(0, 6); }, {}, 1, 5},
+      {"negative index", [](GamePlayerEntryWindow& r) { r.SelectedMenu(1, -1); }, {}, 1, 5},
+      {"to another person", [](GamePlayerEntryWindow& r) { r.SelectedMenu(0, 2); }, {false}, 2, 5},
+      {"computer to person", [](GamePlayerEntryWindow& r) { r.SelectedMenu(1, 1); }, {true}, 2, 1},
+      {"swap two persons", [](GamePlayerEntryWindow& r) { r.SwapTurns(); }, {false}, 1, 2},
       {"during a game",
-       [](RosterProbe& r) {
+       [](GamePlayerEntryWindow& r) {
          r.GameStart();
          r.SelectedMenu(0, 3);
          r.SwapTurns();
@@ -155,8 +159,8 @@ TEST_F(RosterTest, PicksAndSwapsRaisePlayerChangedWithWhetherTheTypeChanged) {
     changes_.clear();
     s.act(*w);
     EXPECT_EQ(changes_, s.raised) << s.what;
-    EXPECT_EQ(w->CurrentPlayerIndex[0], s.index0) << s.what;
-    EXPECT_EQ(w->CurrentPlayerIndex[1], s.index1) << s.what;
+    EXPECT_EQ(M().RefCurrentPlayerIndex(0), s.index0) << s.what;
+    EXPECT_EQ(M().RefCurrentPlayerIndex(1), s.index1) << s.what;
   }
 }
 
@@ -164,74 +168,129 @@ TEST_F(RosterTest, AChosenMenuItemPicksItsSidesPlayer) {
   WriteFile(kThreePlayers);
   Open();
   ASSERT_TRUE(DispatchMenuChoice(*menu1_->Item(4)));
-  EXPECT_EQ(w->RefCurrentPlayerName(1), "並Mac");
-  EXPECT_EQ(w->RefCurrentPlayerType(1), 2);
+  EXPECT_EQ(M().RefCurrentPlayerName(1), "並Mac");
+  EXPECT_EQ(M().RefCurrentPlayerType(1), 2);
   EXPECT_EQ(changes_, std::vector<bool>{true});
 }
 
-TEST_F(RosterTest, FinishedGamesCountForTheOrderedPairingWhileRecording) {
+TEST_F(RosterModelTest, FinishedGamesCountForTheOrderedPairingWhileRecording) {
   WriteFile(kThreePlayers);
-  Open();
-  w->SelectedMenu(0, 1);  // A
-  w->SelectedMenu(1, 2);  // B
-  w->GameStart();
-  EXPECT_TRUE(w->RefGameBusy());
-  w->GameEnd(0);
+  Load();
+  M().SelectPlayer(0, 1);  // A
+  M().SelectPlayer(1, 2);  // B
+  M().GameStart();
+  EXPECT_TRUE(M().RefGameBusy());
+  EXPECT_TRUE(M().GameEnd(0));
   EXPECT_EQ(Records(), (std::vector<RecordRow>{{1, 2, 0, 1, 0, 0}}));
-  EXPECT_EQ(w->RefCurrentWin0(), 1);
-  EXPECT_EQ(w->RefCurrentWin1(), 0);
+  EXPECT_EQ(M().RefCurrentWin0(), 1);
+  EXPECT_EQ(M().RefCurrentWin1(), 0);
 
-  w->GameEnd(1);  // no game running: nothing
+  EXPECT_FALSE(M().GameEnd(1));  // no game running: nothing
   EXPECT_EQ(Records(), (std::vector<RecordRow>{{1, 2, 0, 1, 0, 0}}));
 
-  w->SwapTurns();
-  EXPECT_EQ(w->RefCurrentWin0(), 0);  // (B, A) has no record yet
-  w->GameStart();
-  w->GameEnd(5);  // anything but 0 and 1 is a draw
-  EXPECT_EQ(w->RefCurrentDraw(), 1);
+  M().SwapPlayers();
+  EXPECT_EQ(M().RefCurrentWin0(), 0);  // (B, A) has no record yet
+  M().GameStart();
+  M().GameEnd(5);  // anything but 0 and 1 is a draw
+  EXPECT_EQ(M().RefCurrentDraw(), 1);
 
-  w->SelectedMenu(0, 3);  // 弱Mac against 強Mac
-  w->SelectedMenu(1, 5);
-  w->GameStart();
-  w->GameEnd(1);
-  w->SelectedMenu(1, 0);  // the main player against himself
-  w->SelectedMenu(0, 0);
-  w->GameStart();
-  w->GameEnd(0);
+  M().SelectPlayer(0, 3);  // 弱Mac against 強Mac
+  M().SelectPlayer(1, 5);
+  M().GameStart();
+  M().GameEnd(1);
+  M().SelectPlayer(1, 0);  // the main player against himself
+  M().SelectPlayer(0, 0);
+  M().GameStart();
+  M().GameEnd(0);
   EXPECT_EQ(Records(),
             (std::vector<RecordRow>{
                 {1, 2, 0, 1, 0, 0}, {2, 1, 0, 0, 0, 1}, {-1, -3, 0, 0, 1, 0}, {0, 0, 0, 1, 0, 0}}));
 }
 
-TEST_F(RosterTest, WithTheRosterOffGamesAreNotRecorded) {
+TEST_F(RosterModelTest, EveryRecordedGameIsOnDiskAtOnceAndAFailedSaveIsMadeGood) {
+  WriteFile(kThreePlayers);
+  Load();
+  const std::string before = *ReadFile();
+  M().SetEntryEnable(false);  // games with the roster off are not recorded, so nothing is saved
+  Play(0, -3, {0});
+  EXPECT_EQ(ReadFile(), before);
+
+  M().SetEntryEnable(true);
+  Play(1, -3, {1});
+  EXPECT_NE(ReadFile()->find("\r2\t1\t-3\t0\t0\t1\t0\r"), std::string::npos) << *ReadFile();
+
+  FilesForTesting::SetWriteFailsAfter(0);  // a full disk
+  Play(1, -3, {0});
+  FilesForTesting::SetWriteFailsAfter(std::nullopt);
+  EXPECT_NE(ReadFile()->find("\r2\t1\t-3\t0\t0\t1\t0\r"), std::string::npos) << *ReadFile();
+  Play(2, 1, {0});
+  EXPECT_NE(ReadFile()->find("\r2\t1\t-3\t0\t1\t1\t0\r2\t2\t1\t0\t1\t0\t0\r"), std::string::npos)
+      << "the game the full disk kept out comes with the next: " << *ReadFile();
+
+  Load();  // a start after a kill finds every game
+  EXPECT_EQ(Records(), (std::vector<RecordRow>{{1, -3, 0, 1, 1, 0}, {2, 1, 0, 1, 0, 0}}));
+}
+
+TEST_F(RosterModelTest, SidesChangeOnlyBetweenGamesAndWithinTheSet) {
+  WriteFile(kThreePlayers);
+  Load();
+  EXPECT_FALSE(M().SwapPlayers());  // both on the main player
+  EXPECT_FALSE(M().SelectPlayer(0, 6));
+  EXPECT_FALSE(M().SelectPlayer(1, -1));
+  EXPECT_FALSE(M().SelectPlayer(2, 1));
+  EXPECT_TRUE(M().SelectPlayer(0, 5));
+  EXPECT_TRUE(M().SwapPlayers());
+  EXPECT_EQ(M().RefCurrentPlayerIndex(0), 0);
+  EXPECT_EQ(M().RefCurrentPlayerIndex(1), 5);
+  M().GameStart();
+  EXPECT_FALSE(M().SelectPlayer(0, 1));
+  EXPECT_FALSE(M().SwapPlayers());
+  EXPECT_EQ(M().RefCurrentPlayerIndex(0), 0);
+}
+
+TEST_F(RosterModelTest, WithTheRosterOffGamesAreNotRecorded) {
   WriteFile("000\t0\t0\r2\t0\t-3\t0\t2\t2\t2\r");  // would match 人間 against 強Mac
-  Open(0, 3);
-  w->GameStart();
-  w->GameEnd(0);
-  EXPECT_FALSE(w->RefGameBusy());
+  Load();
+  M().SelectPlayer(1, 3);
+  M().GameStart();
+  EXPECT_FALSE(M().GameEnd(0));
+  EXPECT_FALSE(M().RefGameBusy());
   EXPECT_EQ(Records(), (std::vector<RecordRow>{{0, -3, 0, 2, 2, 2}}));
-  EXPECT_EQ(w->RefCurrentWin0(), 0);
-  EXPECT_EQ(w->RefCurrentWin1(), 0);
-  EXPECT_EQ(w->RefCurrentDraw(), 0);
+  EXPECT_EQ(M().RefCurrentWin0(), 0);
+  EXPECT_EQ(M().RefCurrentWin1(), 0);
+  EXPECT_EQ(M().RefCurrentDraw(), 0);
 
   // Switching on mid-game changes nothing until the game is over and the set is rebuilt.
-  w->GameStart();
-  w->EntryEnableCheck().SetValue(true);
-  w->EnableMenus();
-  w->GameEnd(1);
+  M().GameStart();
+  M().SetEntryEnable(true);
+  EXPECT_FALSE(M().MakePlayerSet());
+  EXPECT_FALSE(M().GameEnd(1));
   EXPECT_EQ(Records().size(), 1u);
-  w->EnableMenus();
-  EXPECT_TRUE(w->IsCurrentEnable);
-  EXPECT_EQ(w->RefCurrentWin0(), 2);
+  EXPECT_TRUE(M().MakePlayerSet());
+  EXPECT_TRUE(M().RefCurrentEnable());
+  EXPECT_EQ(M().RefCurrentWin0(), 2);
+}
+
+TEST_F(RosterModelTest, EntryOrderCountsComputerPlayersAfterThePersons) {
+  WriteFile("000\t1\t2\r1\t1\tA\t3\r1\t2\tB\t1\r");
+  Load();
+  EXPECT_EQ(M().GetEntryOrder(-1), 3);
+  EXPECT_EQ(M().GetEntryOrder(1), 1);  // an absent person keeps its place
+  EXPECT_EQ(M().GetEntryOrder(9), -1);
+  EXPECT_EQ(M().GetEntryOrder(-4), -1);
+  EXPECT_EQ(M().EntryOrderToEntry(3)->RefName(), "弱Mac");
+  EXPECT_EQ(M().EntryOrderToEntry(5)->RefName(), "強Mac");
+  EXPECT_EQ(M().EntryOrderToEntry(6), nullptr);
+  EXPECT_EQ(M().EntryOrderToEntry(-1), nullptr);
 }
 
 TEST_F(RosterTest, PlayerNamesForTheMenus) {
   WriteFile("000\t1\t1\r1\t0\t\t0\r");
   Open();
-  EXPECT_EQ(w->RefPlayerName(0), " ");
-  EXPECT_EQ(w->RefCurrentPlayerName(0), "");
-  EXPECT_EQ(w->RefPlayerName(-1), "");
-  EXPECT_EQ(w->RefPlayerName(w->RefPlayerCount()), "");
+  EXPECT_EQ(M().RefPlayerName(0), " ");
+  EXPECT_EQ(M().RefCurrentPlayerName(0), "");
+  EXPECT_EQ(M().RefPlayerName(-1), "");
+  EXPECT_EQ(M().RefPlayerName(M().RefPlayerCount()), "");
   EXPECT_EQ(MenuTexts(0)[0], " ");
 }
 
@@ -262,9 +321,9 @@ TEST_F(RosterTest, MakeWindowRaisesCreatedThenPlayerChangedOnAReadyWindow) {
     log.push_back("Created");
     EXPECT_EQ(sender.ItsGamePlayerEntryWindow.get(), &window);
     EXPECT_EQ(window.ItsGamePlayerEntryInterface, &sender);
-    EXPECT_EQ(window.RefCurrentPlayerName(0), "人間");  // initialised already
+    EXPECT_EQ(window.Model().RefCurrentPlayerName(0), "人間");  // initialised already
     EXPECT_FALSE(window.Visible());
-    window.DefineMacPlayer(kMacNames);
+    window.Model().DefineMacPlayer(kMacNames);
     window.SetupMenus(menu0_, menu1_, 2, 2);
   };
   facade_.PlayerChanged = [&](GamePlayerEntryInterface&, bool changed) {

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTest>
+#include <QTreeWidget>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/Rectangle.h"
 #include "tests/roster/RosterFixture.h"
@@ -152,7 +158,7 @@ TEST_F(RosterTest, NewPlayersTakeFreshIDsAndStartAbsent) {
   EXPECT_FALSE(Press(w->NewEntryButton()));
   w->Event_Deactivate();  // losing the focus clears the selection
   ASSERT_TRUE(Press(w->NewEntryButton()));
-  EXPECT_EQ(w->ItsHumanPlayerArrey.back()->RefID(), 2);
+  EXPECT_EQ(M().RefHumanPlayerArrey().back()->RefID(), 2);
 
   // Deleting the player with the highest ID does not hand its ID out again.
   Select(2);
@@ -160,7 +166,7 @@ TEST_F(RosterTest, NewPlayersTakeFreshIDsAndStartAbsent) {
   ASSERT_TRUE(Press(w->DelEntryButton()));
   Select(-1);
   ASSERT_TRUE(Press(w->NewEntryButton()));
-  EXPECT_EQ(w->ItsHumanPlayerArrey.back()->RefID(), 3);
+  EXPECT_EQ(M().RefHumanPlayerArrey().back()->RefID(), 3);
   EXPECT_EQ(ListRows(), ArrayRows());
 }
 
@@ -169,7 +175,7 @@ TEST_F(RosterTest, NewNeverTakesTheIDOfALoadedPlayer) {
   WriteFile("000\t1\t4\r1\t5\tA\t1\r2\t5\t0\t0\t2\t0\t0\r");
   Open();
   ASSERT_TRUE(Press(w->NewEntryButton()));
-  EXPECT_EQ(w->ItsHumanPlayerArrey.back()->RefID(), 6);
+  EXPECT_EQ(M().RefHumanPlayerArrey().back()->RefID(), 6);
   // The newcomer starts without A's record.
   EXPECT_TRUE(TableRows().empty());
 }
@@ -179,7 +185,7 @@ TEST_F(RosterTest, TheLastIDCannotOverflow) {
   Open();
   Press(w->NewEntryButton());
   EXPECT_EQ(Players().size(), 1u);
-  EXPECT_EQ(w->ItsLastID, INT_MAX);
+  EXPECT_EQ(M().RefLastID(), INT_MAX);
 }
 
 TEST_F(RosterTest, DeleteActsOnlyAfterSelectThenTick) {
@@ -193,14 +199,14 @@ TEST_F(RosterTest, DeleteActsOnlyAfterSelectThenTick) {
 
   Tick(true);
   EXPECT_TRUE(w->DelEntryButton().Enabled());
-  w->IsEntryChanged = false;
+  M().MakePlayerSet();  // the menus are up to date
   ASSERT_TRUE(Press(w->DelEntryButton()));
   EXPECT_EQ(ListRows(), (Rows{"権兵衛|", "B|常"}));
   EXPECT_EQ(ListRows(), ArrayRows());
   EXPECT_EQ(w->PlayerEntryBox().ListIndex(), -1);
   EXPECT_FALSE(w->AllowDeleteCheck().Value());
   EXPECT_FALSE(w->DelEntryButton().Enabled());
-  EXPECT_TRUE(w->IsEntryChanged);
+  EXPECT_TRUE(M().RefEntryChanged());
 }
 
 TEST_F(RosterTest, EditingKeepsTheListAndTheArrayInStep) {
@@ -212,11 +218,11 @@ TEST_F(RosterTest, EditingKeepsTheListAndTheArrayInStep) {
   EXPECT_EQ(ListRows(), ArrayRows());
 
   Select(2);
-  w->IsEntryChanged = false;
+  M().MakePlayerSet();  // the menus are up to date
   ASSERT_TRUE(Press(w->EntryUpButton()));
   EXPECT_EQ(ListRows(), (Rows{"権兵衛|", "B|出", "A|常", "C|欠"}));
   EXPECT_EQ(w->PlayerEntryBox().ListIndex(), 1);
-  EXPECT_FALSE(w->IsEntryChanged);  // the order reaches the menus with the next change
+  EXPECT_FALSE(M().RefEntryChanged());  // the order reaches the menus with the next change
   EXPECT_FALSE(Press(w->EntryUpButton()));
   w->EntryUpButton_Action(w->EntryUpButton());  // never into row 0
   ASSERT_TRUE(Press(w->EntryDnButton()));
@@ -258,6 +264,68 @@ TEST_F(RosterTest, CloseAppliesTheEditsToTheMenusAndHides) {
   ASSERT_TRUE(Press(w->CloseButton()));
   EXPECT_FALSE(w->Visible());
   EXPECT_EQ(MenuTexts(0), (std::vector<std::string>{"人間", "弱Mac", "並Mac", "強Mac"}));
+}
+
+// The mouse on widget's point at, as the window system delivers it: through the window that holds
+// the widget.
+QWindow* WindowAt(QWidget* widget, QPoint& at) {
+  at = widget->mapTo(widget->window(), at);
+  return widget->window()->windowHandle();
+}
+
+void MouseMove(QWidget* widget, QPoint at) {
+  QWindow* window = WindowAt(widget, at);
+  QTest::mouseMove(window, at);
+}
+
+void MouseClick(QWidget* widget, QPoint at) {
+  QWindow* window = WindowAt(widget, at);
+  QTest::mouseClick(window, Qt::LeftButton, {}, at);
+}
+
+// Chosen in the real pop-up with the mouse, as a player chooses: only the level and the list's
+// mark change; the selection, the name field and the buttons stay as they were.
+TEST_F(RosterTest, ALevelChosenInThePopUpKeepsThePlayerSelected) {
+  WriteFile("000\t1\t2\r1\t1\tA\t1\r1\t2\tB\t3\r");
+  Open();
+  w->Show();
+  QWidget* top = w->Widget();
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  auto* list = static_cast<QTreeWidget*>(w->PlayerEntryBox().Widget());
+  MouseClick(list->viewport(), list->visualItemRect(list->topLevelItem(1)).center());
+  ASSERT_EQ(w->PlayerEntryBox().ListIndex(), 1);
+
+  auto* popup = static_cast<QComboBox*>(w->EntryLevelPopup().Widget());
+  QAbstractItemView* view = popup->view();
+  auto itemAt = [&](int item) {
+    return QPoint(view->viewport()->width() / 2,
+                  view->visualRect(view->model()->index(item, 0)).center().y());
+  };
+  for (const int item : {1, 2, 0}) {  // 出, 欠, 常
+    MouseClick(popup, popup->rect().center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    // The pointer goes over another item to the one chosen, as a hand moves it.
+    MouseMove(view->viewport(), itemAt((item + 1) % 3));
+    MouseMove(view->viewport(), itemAt(item));
+    MouseClick(view->viewport(), itemAt(item));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->window()->isVisible(); })) << item;
+    EXPECT_EQ(M().RefHumanPlayerArrey()[1]->RefLevel(), item + 1) << item;
+    EXPECT_EQ(w->PlayerEntryBox().Cell(1, 1), w->EntryLevelPopup().List(item)) << item;
+    EXPECT_EQ(w->PlayerEntryBox().ListIndex(), 1) << item;
+    EXPECT_EQ(list->selectedItems().size(), 1) << item;
+    EXPECT_EQ(w->EntryNameField().Text(), "A") << item;
+    EXPECT_TRUE(w->EntryNameField().Enabled()) << item;
+    EXPECT_TRUE(w->UpdateNameButton().Enabled()) << item;
+    EXPECT_FALSE(w->NewEntryButton().Enabled()) << item;
+  }
+  // Escape closes the pop-up and changes nothing.
+  MouseClick(popup, popup->rect().center());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+  QTest::keyClick(view->window()->windowHandle(), Qt::Key_Escape);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !view->window()->isVisible(); }));
+  EXPECT_EQ(w->PlayerEntryBox().ListIndex(), 1);
+  EXPECT_EQ(M().RefHumanPlayerArrey()[1]->RefLevel(), 1);
 }
 
 TEST_F(RosterTest, DeactivationResetsSelectionTableAndGuard) {
@@ -323,25 +391,12 @@ TEST_F(RosterTest, GameTypeNamesShowWhenDefined) {
   WriteFile(
       "000\t1\t1\r1\t1\tA\t1\r2\t1\t0\t1\t1\t0\t0\r2\t1\t0\t0\t1\t0\t0\r2\t1\t0\t7\t1\t0\t0\r");
   Open();
-  w->DefineGameType("基本\r上級");
+  M().DefineGameType("基本\r上級");
   Select(1);
   Table rows = TableRows();
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ((std::array{rows[0][2], rows[1][2], rows[2][2]}),
             (std::array<std::string, 3>{"基本", "上級", ""}));
-}
-
-TEST_F(RosterTest, EntryOrderCountsComputerPlayersAfterThePersons) {
-  WriteFile("000\t1\t2\r1\t1\tA\t3\r1\t2\tB\t1\r");
-  Open();
-  EXPECT_EQ(w->GetEntryOrder(-1), 3);
-  EXPECT_EQ(w->GetEntryOrder(1), 1);  // an absent person keeps its place
-  EXPECT_EQ(w->GetEntryOrder(9), -1);
-  EXPECT_EQ(w->GetEntryOrder(-4), -1);
-  EXPECT_EQ(w->EntryOrderToEntry(3)->RefName(), "弱Mac");
-  EXPECT_EQ(w->EntryOrderToEntry(5)->RefName(), "強Mac");
-  EXPECT_EQ(w->EntryOrderToEntry(6), nullptr);
-  EXPECT_EQ(w->EntryOrderToEntry(-1), nullptr);
 }
 
 TEST_F(RosterTest, DeletingOneRecordFollowsTheGuardAndRenumbers) {
@@ -363,7 +418,7 @@ TEST_F(RosterTest, DeletingOneRecordFollowsTheGuardAndRenumbers) {
                                 {"2", "B", "", "＿後", "3", "1", "2"},
                                 {"3", "C", "", "先＿", "0", "0", "1"},
                                 {"4", "弱Mac", "", "先＿", "0", "4", "0"}}));
-  EXPECT_EQ(w->SarchRecord(1, 2, 0), -1);
+  EXPECT_EQ(M().SarchRecord(1, 2, 0), -1);
   EXPECT_EQ(w->GameRecordBox().ListIndex(), -1);
   EXPECT_FALSE(w->AllowDeleteCheck().Value());
   EXPECT_FALSE(w->DelRecordButton().Enabled());
@@ -396,7 +451,7 @@ TEST_F(RosterTest, DeletingAPlayerHidesItsRecordsAndTheSaveDropsThem) {
   Select(1);
   EXPECT_EQ(TableRows().size(), 3u);
   EXPECT_EQ(Records().size(), 7u);
-  EXPECT_EQ(w->SarchPlayerEntry(2), nullptr);
+  EXPECT_EQ(M().SarchPlayerEntry(2), nullptr);
   CloseWindow();
   EXPECT_EQ(ReadFile()->find("2\t2\t1\t"), std::string::npos);
   EXPECT_EQ(ReadFile()->find("2\t1\t7\t"), std::string::npos);
@@ -426,7 +481,7 @@ TEST_F(RosterTest, TheRosterAnswersAfterItsWindowHasClosed) {
   w->GameEnd(0);
   w->EnableMenus();
   EXPECT_EQ(Records(), (std::vector<RecordRow>{{1, 0, 0, 1, 0, 0}}));
-  EXPECT_EQ(w->RefCurrentWin0(), 1);
+  EXPECT_EQ(M().RefCurrentWin0(), 1);
 }
 
 }  // namespace

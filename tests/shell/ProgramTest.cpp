@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/FolderItem.h"
+#include "platform/InstanceLock.h"
+#include "tests/support/FileTrouble.h"
 #include "tests/support/ProgramUnderTest.h"
 #include "tests/support/TestSupport.h"
 
@@ -53,7 +55,17 @@ std::optional<int> RunProgramOnce(const std::filesystem::path& configHome) {
   }
   ::kill(pid, up ? SIGTERM : SIGKILL);
   int st = 0;
-  ::waitpid(pid, &st, 0);
+  // A program that does not end on SIGTERM within the time is stuck: it is killed and fails.
+  bool ended = false;
+  for (int i = 0; i < 3000 && !ended; ++i) {
+    ended = ::waitpid(pid, &st, WNOHANG) == pid;
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &st, 0);
+    return std::nullopt;
+  }
   if (!up || !WIFEXITED(st)) return std::nullopt;
   return WEXITSTATUS(st);
 }
@@ -137,8 +149,46 @@ TEST(ProgramTest, FilesBackWithoutTheirCodesAreReadAndSavedUnderTheirNames) {
     for (const auto& entry : std::filesystem::directory_iterator(config))
       names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"RuvakiSendoruの記録", "RuvakiSendoruの設定"}))
+    EXPECT_EQ(names, (std::vector<std::string>{InstanceLock::FileName, "RuvakiSendoruの記録",
+                                               "RuvakiSendoruの設定"}))
         << way.name;
+  }
+}
+
+// What a player may put under either file's name besides a file: a FIFO (start-up waited for a
+// writer for ever), a link to /dev/zero (read until memory ran out), a file linked to a null
+// device (as root, replaced by a regular file) or a socket. The program starts, quits on SIGTERM
+// and leaves each as it was.
+TEST(ProgramTest, SpecialFilesUnderEitherNameAreNeitherReadNorReplaced) {
+  ASSERT_TRUE(std::filesystem::exists(ProgramPath()));
+  for (const SpecialFile kind :
+       {SpecialFile::Fifo, SpecialFile::LinkToZero, SpecialFile::NullDevice, SpecialFile::Socket}) {
+    TempDir config;
+    TempDir elsewhere;
+    const std::vector<std::string> names = {"RuvakiSendoruの設定", "RuvakiSendoruの記録"};
+    bool made = true;
+    for (const std::string& name : names) {
+      // The device lives elsewhere and the name links to it, as a player would set it up.
+      if (kind == SpecialFile::NullDevice) {
+        made = made && MakeSpecialFile(elsewhere / name, kind);
+        std::filesystem::create_symlink(elsewhere / name, config / name);
+      } else {
+        made = made && MakeSpecialFile(config / name, kind);
+      }
+    }
+    if (!made) continue;  // a device node needs root
+    std::vector<mode_t> types;
+    for (const std::string& name : names) types.push_back(FileTypeOf(config / name));
+
+    EXPECT_EQ(RunProgramOnce(config.Path()), 0) << NameOf(kind);
+    for (std::size_t i = 0; i < names.size(); ++i)
+      EXPECT_EQ(FileTypeOf(config / names[i]), types[i]) << NameOf(kind) << " " << names[i];
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(config.Path()))
+      left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{InstanceLock::FileName, names[1], names[0]}))
+        << NameOf(kind);
   }
 }
 

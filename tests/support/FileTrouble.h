@@ -1,14 +1,62 @@
 #pragma once
 // What a player's system can do to a folder, prepared for tests that run as root: a folder that
-// takes no new files though its files stay writable, and a small file system that fills up.
+// takes no new files though its files stay writable, and a small file system that fills up; and
+// what a name can lead to besides a file or a folder.
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
+
+// Something that is neither a regular file nor a folder, made at a path.
+enum class SpecialFile { Fifo, Socket, NullDevice, LinkToZero };
+
+inline const char* NameOf(SpecialFile kind) {
+  switch (kind) {
+    case SpecialFile::Fifo: return "FIFO";
+    case SpecialFile::Socket: return "socket";
+    case SpecialFile::NullDevice: return "null device";
+    case SpecialFile::LinkToZero: return "link to /dev/zero";
+  }
+  return "?";
+}
+
+// Makes kind at path; false where this system or user cannot (a device node needs root, and a
+// file system that allows devices).
+inline bool MakeSpecialFile(const std::filesystem::path& path, SpecialFile kind) {
+  switch (kind) {
+    case SpecialFile::Fifo: return ::mkfifo(path.c_str(), 0600) == 0;
+    case SpecialFile::NullDevice: return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    case SpecialFile::LinkToZero: return ::symlink("/dev/zero", path.c_str()) == 0;
+    case SpecialFile::Socket: {
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      if (path.native().size() >= sizeof address.sun_path) return false;
+      std::strcpy(address.sun_path, path.c_str());
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      if (fd < 0) return false;
+      const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+      ::close(fd);
+      return bound;
+    }
+  }
+  return false;
+}
+
+// The file type that path leads to, links followed (S_IFIFO, S_IFCHR, ...); 0 when it leads
+// nowhere.
+inline mode_t FileTypeOf(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
 
 // Makes a folder immutable while it lives (no entry can be added, removed or renamed; the files in
 // it stay writable). Set() is false where the file system or the user cannot do it.
