@@ -74,11 +74,13 @@ class VirtualDesktop {
 
   bool Ready() const { return ready_; }
 
-  // Starts the program with its preferences in configHome; its output goes to log.
+  // Starts the program with its preferences in configHome; its output goes to log. Its sounds
+  // go nowhere: no audio server is looked for, started or given a folder in configHome.
   pid_t StartProgram(const std::filesystem::path& configHome, const std::string& log) {
     return Spawn({ProgramPath().string()},
                  {{"XDG_CONFIG_HOME", configHome.string()},
                   {"QT_QPA_PLATFORM", "xcb"},
+                  {"SDL_AUDIODRIVER", "dummy"},
                   {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}},
                  log);
   }
