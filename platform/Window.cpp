@@ -1,8 +1,5 @@
 #include "platform/Window.h"
 
-#include <xcb/xcb.h>
-
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -18,15 +15,15 @@
 #include <QWindow>
 #include <algorithm>
 #include <climits>
-#include <cstdint>
-#include <cstdlib>
 #include <optional>
 
 #include "platform/Application.h"
 #include "platform/Canvas.h"
 #include "platform/FirstPaintProbe.h"
 #include "platform/MenuBar.h"
+#include "platform/MenuShortcutRouting.h"
 #include "platform/MouseCursor.h"
+#include "platform/X11WindowManager.h"
 
 namespace {
 std::vector<Window*> g_windows;  // open windows, front-most first
@@ -41,13 +38,6 @@ void Unlist(Window* w) {
 void MoveToFront(Window* w) {
   auto it = std::find(g_windows.begin(), g_windows.end(), w);
   if (it != g_windows.end()) std::rotate(g_windows.begin(), it, it + 1);
-}
-
-Window* WindowOfTopWidget(const QWidget* top) {
-  for (Window* w : g_windows) {
-    if (w->MadeWidget() == top) return w;
-  }
-  return nullptr;
 }
 
 // The key's text as the window's KeyDown handler receives it: the typed text, or the control
@@ -76,141 +66,6 @@ std::string KeyText(const QKeyEvent& e) {
   if (text.empty()) text = QKeySequence(e.key()).toString(QKeySequence::PortableText).toStdString();
   if (text.empty()) text = std::string(1, '\0');
   return text;
-}
-
-bool HasShortcut(const MenuItem& root, int key) {
-  for (int i = 0; i < root.Count(); ++i) {
-    MenuItemPtr c = root.Item(i);
-    if (MenuShortcutKey(c->KeyboardShortcut()) == key) return true;
-    if (HasShortcut(*c, key)) return true;
-  }
-  return false;
-}
-
-MenuItemPtr EnabledItemWithShortcut(const MenuItem& root, int key) {
-  for (int i = 0; i < root.Count(); ++i) {
-    MenuItemPtr c = root.Item(i);
-    if (!c->Enabled()) continue;  // a disabled menu keeps its items from firing too
-    if (!c->IsSeparator() && c->Count() == 0 && MenuShortcutKey(c->KeyboardShortcut()) == key)
-      return c;
-    if (auto found = EnabledItemWithShortcut(*c, key)) return found;
-  }
-  return nullptr;
-}
-
-std::vector<MenuBarPtr> BarsFor(const Window& w) {
-  std::vector<MenuBarPtr> bars;
-  if (auto own = w.MenuBar()) bars.push_back(own);
-  if (Application* app = App()) {
-    if (auto bar = app->MenuBar(); bar && (bars.empty() || bars[0] != bar)) bars.push_back(bar);
-  }
-  return bars;
-}
-
-// A key combination that a menu item of the window's bar carries: run the enabling pass, then
-// choose the item when it is enabled. Otherwise the key goes on to the focused widget.
-bool HandleMenuShortcut(Window& w, int key) {
-  std::vector<MenuBarPtr> bars = BarsFor(w);
-  bool any = false;
-  for (auto& b : bars) any = any || HasShortcut(*b, key);
-  if (!any) return false;
-  std::shared_ptr<Window> keep = w.weak_from_this().lock();
-  RunMenuEnablingPass();
-  for (auto& b : bars) {
-    if (MenuItemPtr item = EnabledItemWithShortcut(*b, key)) {
-      DispatchMenuChoice(*item);
-      return true;
-    }
-  }
-  return false;
-}
-
-class MenuKeyFilter : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* obj, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
-    auto* widget = static_cast<QWidget*>(obj);
-    auto* ke = static_cast<QKeyEvent*>(e);
-    if (ke->isAutoRepeat()) return false;
-    // Act once per key press: at its first receiver, not again as it travels up to the parents.
-    QWidget* focus = QApplication::focusWidget();
-    bool first = widget == focus || (widget->isWindow() && (!focus || focus->window() != widget));
-    if (!first) return false;
-    Window* w = WindowOfTopWidget(widget->window());
-    if (!w || w->IsClosed()) return false;
-    int f = w->Frame();
-    if (f == Window::MovableModalFrame || f == Window::ModalDialogFrame ||
-        f == Window::PlainBoxFrame)
-      return false;
-    int mods = static_cast<int>(ke->modifiers() &
-                                (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier));
-    if (!(mods & (Qt::ControlModifier | Qt::AltModifier))) return false;
-    return HandleMenuShortcut(*w, ke->key() | mods);
-  }
-};
-
-void EnsureKeyFilter() {
-  static QPointer<QObject> filter;
-  if (filter || !QtAlive()) return;
-  filter = new MenuKeyFilter(QCoreApplication::instance());
-  QCoreApplication::instance()->installEventFilter(filter);
-}
-
-// A window manager grabs the keyboard while it moves a window or runs a menu of its own, and X
-// reports the grab as a focus change. Activation has not moved to another window then, so the
-// grab and its release are kept from the toolkit; focus changes made during a grab still pass.
-class GrabFocusFilter : public QAbstractNativeEventFilter {
- public:
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t") return false;
-    auto* ev = static_cast<xcb_generic_event_t*>(message);
-    const uint8_t kind = ev->response_type & 0x7f;
-    if (kind == XCB_FOCUS_OUT) {
-      return reinterpret_cast<xcb_focus_out_event_t*>(ev)->mode == XCB_NOTIFY_MODE_GRAB;
-    }
-    if (kind == XCB_FOCUS_IN) {
-      return reinterpret_cast<xcb_focus_in_event_t*>(ev)->mode == XCB_NOTIFY_MODE_UNGRAB;
-    }
-    return false;
-  }
-};
-
-xcb_connection_t* X11Connection() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
-void EnsureGrabFilter() {
-  static GrabFocusFilter* filter = nullptr;
-  if (filter || !QtAlive() || !X11Connection()) return;
-  filter = new GrabFocusFilter;
-  QCoreApplication::instance()->installNativeEventFilter(filter);
-}
-
-// The boxes and functions of a window with a title bar, in the window managers' common
-// _MOTIF_WM_HINTS property. The toolkit leaves every function on when no box is asked for.
-void SetMotifHints(QWidget* top, bool close, bool minimize, bool maximize, bool resizeable) {
-  xcb_connection_t* c = X11Connection();
-  if (!c || !top->windowHandle()) return;
-  enum : uint32_t { kFunctions = 1, kDecorations = 2 };
-  enum : uint32_t { kResize = 2, kMove = 4, kMinimize = 8, kMaximize = 16, kClose = 32 };
-  enum : uint32_t { kBorder = 2, kResizeHandle = 4, kTitle = 8, kMenu = 16, kMinBox = 32 };
-  enum : uint32_t { kMaxBox = 64 };
-  uint32_t functions = kMove, decorations = kBorder | kTitle;
-  if (resizeable) functions |= kResize, decorations |= kResizeHandle;
-  if (minimize) functions |= kMinimize, decorations |= kMinBox;
-  if (maximize && resizeable) functions |= kMaximize, decorations |= kMaxBox;
-  if (close) functions |= kClose, decorations |= kMenu;
-  const uint32_t hints[5] = {kFunctions | kDecorations, functions, decorations, 0, 0};
-  static const char name[] = "_MOTIF_WM_HINTS";
-  xcb_intern_atom_reply_t* atom =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-  if (!atom) return;
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(top->winId()), atom->atom,
-                      atom->atom, 32, 5, hints);
-  free(atom);
-  xcb_flush(c);
 }
 
 // Holds a closed window until the event that closed it has been handled.
@@ -339,8 +194,8 @@ WindowTop* Window::EnsureTop() const {
 // Builds the widgets from the window's state: the boxes before the menu bar, and the bar before
 // the size, which leaves room for it.
 void Window::MakeTop() {
-  EnsureKeyFilter();
-  EnsureGrabFilter();
+  EnsureMenuShortcutRouting();
+  EnsureGrabFocusFilter();
   auto* top = new WindowTop(this);
   auto* layout = new QVBoxLayout(top);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -786,6 +641,13 @@ void Window::AddMenuHandler(const std::string& name, std::function<bool(int)> ha
 
 bool Window::MenuHandler(const std::string& name, int index) {
   return menuHandlers_.Call(name, index);
+}
+
+Window* WindowOfTopWidget(const QWidget* top) {
+  for (Window* w : g_windows) {
+    if (w->MadeWidget() == top) return w;
+  }
+  return nullptr;
 }
 
 int WindowCount() { return static_cast<int>(g_windows.size()); }

@@ -202,6 +202,8 @@ Window* WindowAt(int i);
 // The front-most visible window that is neither floating nor minimised: the one whose menu handlers
 // and EnableMenuItems event the menus use; nullptr when there is none.
 Window* FrontWindow();
+// Platform-internal: the open window whose top-level widget this is, nullptr for none.
+Window* WindowOfTopWidget(const QWidget* top);
 
 // The open window of class W (the implicit instance of W), nullptr when there is none.
 template <class W>
