@@ -27,6 +27,7 @@
 
 namespace {
 std::vector<Window*> g_windows;  // open windows, front-most first
+int g_positionsKnownOverride = -1;
 
 bool QtAlive() { return QCoreApplication::instance() != nullptr; }
 
@@ -115,8 +116,47 @@ class WindowTop : public QWidget {
   explicit WindowTop(Window* owner) : owner_(owner) {}
   Window* owner_;
   QPoint knownPos_{INT_MIN, INT_MIN};
+  // Places of the content area the program asked for and the window system has not reported yet,
+  // oldest first: their reports are no Moved events, however late or one by one they come.
+  std::vector<QPoint> asked_;
+  bool checkReach_ = false;
+
+  void Ask(QPoint place) {
+    if (place == knownPos_) return;
+    if (asked_.size() >= 8) asked_.erase(asked_.begin());
+    asked_.push_back(place);
+  }
+
+  // Once the window is on screen with its frame: the title bar (and a menu bar) within the
+  // screen's available area, so that the player can reach it. The window manager's move is
+  // reported as any other.
+  void CheckReachOnFirstExpose() {
+    checkReach_ = true;
+    if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
+  }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Expose && checkReach_ && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+      checkReach_ = false;
+      windowHandle()->removeEventFilter(this);
+      KeepReachable();
+    }
+    return false;
+  }
+
+  void KeepReachable() {
+    if (!WindowPositionsKnown() || !screen()) return;
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    int dx = 0, dy = 0;
+    if (frame.right() > area.right()) dx = area.right() - frame.right();
+    if (frame.left() + dx < area.left()) dx = area.left() - frame.left();
+    if (frame.top() < area.top()) dy = area.top() - frame.top();
+    if (dx != 0 || dy != 0) setGeometry(geometry().translated(dx, dy));
+  }
+
   bool event(QEvent* e) override {
     if (!owner_) return QWidget::event(e);
     std::shared_ptr<Window> keep = owner_->weak_from_this().lock();
@@ -155,7 +195,13 @@ class WindowTop : public QWidget {
           QPoint now(owner_->Left(), owner_->Top());
           if (now != knownPos_) {
             knownPos_ = now;
-            owner_->Event_Moved();
+            auto asked = std::find(asked_.begin(), asked_.end(), now);
+            if (asked != asked_.end()) {
+              asked_.erase(asked_.begin(), asked + 1);
+            } else {
+              asked_.clear();
+              if (WindowPositionsKnown()) owner_->Event_Moved();
+            }
           }
         }
         return true;
@@ -302,6 +348,9 @@ void Window::ApplyFlags() {
     default: f = buttons(Qt::Window); break;
   }
   top->setAttribute(Qt::WA_ShowWithoutActivating, frame_ == FloatingFrame);
+  // Modal from the start: some window managers drop a window shown again to become modal.
+  if (frame_ == MovableModalFrame || frame_ == ModalDialogFrame)
+    top->setWindowModality(Qt::ApplicationModal);
   bool wasVisible = top->isVisible();
   top->setWindowFlags(f);
   ApplyWindowManagerHints();
@@ -366,6 +415,13 @@ std::string Window::Title() const { return closed_ ? std::string() : impl_->titl
 void Window::SetTitle(const std::string& title) {
   impl_->title = title;
   if (impl_->top) impl_->top->setWindowTitle(QString::fromStdString(title));
+}
+
+int Window::MenuBarHeight() const {
+  WindowTop* top = EnsureTop();
+  if (!top || !impl_->content) return 0;
+  top->layout()->activate();
+  return impl_->content->y();
 }
 
 int Window::Width() const { return impl_->content ? impl_->content->width() : impl_->width; }
@@ -439,9 +495,7 @@ void Window::SetLeft(int left) {
   top->layout()->activate();
   QRect g = top->geometry();
   g.moveLeft(left - impl_->content->x());
-  // A move by the program is no Moved event, whether the window system reports it at once or
-  // later.
-  top->knownPos_ = QPoint(left, g.y() + impl_->content->y());
+  top->Ask(QPoint(left, g.y() + impl_->content->y()));
   top->setGeometry(g);
 }
 
@@ -454,23 +508,35 @@ void Window::SetTop(int topY) {
   top->layout()->activate();
   QRect g = top->geometry();
   g.moveTop(topY - impl_->content->y());
-  top->knownPos_ = QPoint(g.x() + impl_->content->x(), topY);
+  top->Ask(QPoint(g.x() + impl_->content->x(), topY));
   top->setGeometry(g);
 }
 
 void Window::PlaceForFirstShow() {
   if (positioned_ || placement_ == 0) return;
+  QScreen* screen = QGuiApplication::primaryScreen();
   QRect area;
   Window* front = FrontWindow();
   if (placement_ == 1 && front && front != this && front->Visible()) {
     area = QRect(front->Left(), front->Top(), front->Width(), front->Height());
-  } else if (QScreen* s = QGuiApplication::primaryScreen()) {
-    area = s->availableGeometry();
+    if (QScreen* s = QGuiApplication::screenAt(area.center())) screen = s;
+  } else if (screen) {
+    area = screen->availableGeometry();
   } else {
     return;
   }
-  SetLeft(area.x() + (area.width() - Width()) / 2);
-  SetTop(area.y() + (area.height() - Height()) / 2);
+  int left = area.x() + (area.width() - Width()) / 2;
+  int top = area.y() + (area.height() - Height()) / 2;
+  // Never with the menu bar above the screen's top or the window left of its edge; the title bar
+  // is seen to once the window manager has framed the window.
+  if (screen) {
+    const QRect avail = screen->availableGeometry();
+    left = std::max(left, avail.x());
+    top = std::max(top, avail.y() + MenuBarHeight());
+  }
+  SetLeft(left);
+  SetTop(top);
+  placedForFirstShow_ = true;
 }
 
 void Window::RaiseInList() { MoveToFront(this); }
@@ -505,6 +571,10 @@ void Window::Show() {
     }
   }
   if (top->isMinimized()) top->setWindowState(top->windowState() & ~Qt::WindowMinimized);
+  if (placedForFirstShow_) {
+    placedForFirstShow_ = false;
+    top->CheckReachOnFirstExpose();
+  }
   top->show();
   top->raise();
   if (frame_ != FloatingFrame) top->activateWindow();
@@ -542,8 +612,9 @@ void Window::ShowModal() {
   WindowTop* top = EnsureTop();
   if (closed_ || !top) return;
   std::shared_ptr<Window> keep = weak_from_this().lock();
-  if (top->isVisible()) top->hide();  // modality takes effect only on the next show
-  top->setWindowModality(Qt::ApplicationModal);
+  // Modality takes effect only at a show: a window already on screen keeps the kind it has, as
+  // hiding and showing it again is more than some window managers follow.
+  if (!top->isVisible()) top->setWindowModality(Qt::ApplicationModal);
   Show();
   if (closed_) return;
   QEventLoop loop;
@@ -649,6 +720,13 @@ Window* WindowOfTopWidget(const QWidget* top) {
   }
   return nullptr;
 }
+
+bool WindowPositionsKnown() {
+  if (g_positionsKnownOverride >= 0) return g_positionsKnownOverride != 0;
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void SetWindowPositionsKnownForTesting(int known) { g_positionsKnownOverride = known; }
 
 int WindowCount() { return static_cast<int>(g_windows.size()); }
 
