@@ -8,7 +8,7 @@ PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev 
             fonts-ipafont-gothic libgtest-dev libgmock-dev libbenchmark-dev clang-format
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # The end-to-end tests play the real program on a virtual X server under a window manager.
-TEST_PACKAGES := xvfb openbox xdotool x11-utils
+TEST_PACKAGES := xvfb openbox metacity icewm xdotool x11-utils
 BENCH_PACKAGES := xvfb
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
