@@ -122,7 +122,6 @@ class WindowTop : public QWidget {
   bool checkReach_ = false;
 
   void Ask(QPoint place) {
-    if (place == knownPos_) return;
     if (asked_.size() >= 8) asked_.erase(asked_.begin());
     asked_.push_back(place);
   }
@@ -512,6 +511,22 @@ void Window::SetTop(int topY) {
   top->setGeometry(g);
 }
 
+// A window manager may move a window it let go of (one puts it where its frame was), and the
+// toolkit may not have heard of it when the window is shown again; as it sends only a place that
+// differs from the one it knows, the place goes out by way of a pixel beside it. Neither step is a
+// move of the user's when the window system reports it.
+void Window::SendPlaceAgain() {
+  WindowTop* top = impl_->top;
+  if (!top || !impl_->content) return;
+  top->layout()->activate();
+  const QRect g = top->geometry();
+  const QPoint content = impl_->content->pos();
+  top->Ask(g.topLeft() + content + QPoint(1, 0));
+  top->Ask(g.topLeft() + content);
+  top->setGeometry(g.translated(1, 0));
+  top->setGeometry(g);
+}
+
 void Window::PlaceForFirstShow() {
   if (positioned_ || placement_ == 0) return;
   QScreen* screen = QGuiApplication::primaryScreen();
@@ -545,10 +560,12 @@ void Window::Show() {
   WindowTop* top = EnsureTop();
   if (closed_ || !top) return;
   MakeControlWidgets();
+  const bool shownBefore = shownOnce_;
   if (!shownOnce_) {
     shownOnce_ = true;
     PlaceForFirstShow();
   }
+  if (shownBefore && positioned_ && !top->isVisible()) SendPlaceAgain();
   top->winId();
   ApplyWindowManagerHints();
   if (!cursorsMade_) {

@@ -171,6 +171,7 @@ class Window : public std::enable_shared_from_this<Window> {
   void ApplyTabOrder();
   void AttachMenuBar();
   void PlaceForFirstShow();
+  void SendPlaceAgain();
   void RaiseInList();
   std::unique_ptr<Impl> impl_;
   std::vector<std::shared_ptr<Control>> controls_;
