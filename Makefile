@@ -7,9 +7,9 @@ PACKAGES := cmake make g++ pkg-config qt6-base-dev libsdl2-dev libgl-dev libxcb1
             libfontconfig-dev \
             fonts-ipafont-gothic libgtest-dev libgmock-dev libbenchmark-dev clang-format
 FUZZ_PACKAGES := clang libclang-rt-14-dev
-# The end-to-end tests play the real program on a virtual X server under a window manager, and
-# listen to it through an audio server of their own.
-TEST_PACKAGES := xvfb openbox xdotool x11-utils pulseaudio pulseaudio-utils
+# The end-to-end tests play the real program on a virtual X server under three window managers,
+# and listen to it through an audio server of their own.
+TEST_PACKAGES := xvfb openbox metacity icewm xdotool x11-utils pulseaudio pulseaudio-utils
 BENCH_PACKAGES := xvfb
 JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)

@@ -1,8 +1,5 @@
 #include "platform/Window.h"
 
-#include <xcb/xcb.h>
-
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -18,18 +15,19 @@
 #include <QWindow>
 #include <algorithm>
 #include <climits>
-#include <cstdint>
-#include <cstdlib>
 #include <optional>
 
 #include "platform/Application.h"
 #include "platform/Canvas.h"
 #include "platform/FirstPaintProbe.h"
 #include "platform/MenuBar.h"
+#include "platform/MenuShortcutRouting.h"
 #include "platform/MouseCursor.h"
+#include "platform/X11WindowManager.h"
 
 namespace {
 std::vector<Window*> g_windows;  // open windows, front-most first
+int g_positionsKnownOverride = -1;
 
 bool QtAlive() { return QCoreApplication::instance() != nullptr; }
 
@@ -41,13 +39,6 @@ void Unlist(Window* w) {
 void MoveToFront(Window* w) {
   auto it = std::find(g_windows.begin(), g_windows.end(), w);
   if (it != g_windows.end()) std::rotate(g_windows.begin(), it, it + 1);
-}
-
-Window* WindowOfTopWidget(const QWidget* top) {
-  for (Window* w : g_windows) {
-    if (w->MadeWidget() == top) return w;
-  }
-  return nullptr;
 }
 
 // The key's text as the window's KeyDown handler receives it: the typed text, or the control
@@ -76,141 +67,6 @@ std::string KeyText(const QKeyEvent& e) {
   if (text.empty()) text = QKeySequence(e.key()).toString(QKeySequence::PortableText).toStdString();
   if (text.empty()) text = std::string(1, '\0');
   return text;
-}
-
-bool HasShortcut(const MenuItem& root, int key) {
-  for (int i = 0; i < root.Count(); ++i) {
-    MenuItemPtr c = root.Item(i);
-    if (MenuShortcutKey(c->KeyboardShortcut()) == key) return true;
-    if (HasShortcut(*c, key)) return true;
-  }
-  return false;
-}
-
-MenuItemPtr EnabledItemWithShortcut(const MenuItem& root, int key) {
-  for (int i = 0; i < root.Count(); ++i) {
-    MenuItemPtr c = root.Item(i);
-    if (!c->Enabled()) continue;  // a disabled menu keeps its items from firing too
-    if (!c->IsSeparator() && c->Count() == 0 && MenuShortcutKey(c->KeyboardShortcut()) == key)
-      return c;
-    if (auto found = EnabledItemWithShortcut(*c, key)) return found;
-  }
-  return nullptr;
-}
-
-std::vector<MenuBarPtr> BarsFor(const Window& w) {
-  std::vector<MenuBarPtr> bars;
-  if (auto own = w.MenuBar()) bars.push_back(own);
-  if (Application* app = App()) {
-    if (auto bar = app->MenuBar(); bar && (bars.empty() || bars[0] != bar)) bars.push_back(bar);
-  }
-  return bars;
-}
-
-// A key combination that a menu item of the window's bar carries: run the enabling pass, then
-// choose the item when it is enabled. Otherwise the key goes on to the focused widget.
-bool HandleMenuShortcut(Window& w, int key) {
-  std::vector<MenuBarPtr> bars = BarsFor(w);
-  bool any = false;
-  for (auto& b : bars) any = any || HasShortcut(*b, key);
-  if (!any) return false;
-  std::shared_ptr<Window> keep = w.weak_from_this().lock();
-  RunMenuEnablingPass();
-  for (auto& b : bars) {
-    if (MenuItemPtr item = EnabledItemWithShortcut(*b, key)) {
-      DispatchMenuChoice(*item);
-      return true;
-    }
-  }
-  return false;
-}
-
-class MenuKeyFilter : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* obj, QEvent* e) override {
-    if (e->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
-    auto* widget = static_cast<QWidget*>(obj);
-    auto* ke = static_cast<QKeyEvent*>(e);
-    if (ke->isAutoRepeat()) return false;
-    // Act once per key press: at its first receiver, not again as it travels up to the parents.
-    QWidget* focus = QApplication::focusWidget();
-    bool first = widget == focus || (widget->isWindow() && (!focus || focus->window() != widget));
-    if (!first) return false;
-    Window* w = WindowOfTopWidget(widget->window());
-    if (!w || w->IsClosed()) return false;
-    int f = w->Frame();
-    if (f == Window::MovableModalFrame || f == Window::ModalDialogFrame ||
-        f == Window::PlainBoxFrame)
-      return false;
-    int mods = static_cast<int>(ke->modifiers() &
-                                (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier));
-    if (!(mods & (Qt::ControlModifier | Qt::AltModifier))) return false;
-    return HandleMenuShortcut(*w, ke->key() | mods);
-  }
-};
-
-void EnsureKeyFilter() {
-  static QPointer<QObject> filter;
-  if (filter || !QtAlive()) return;
-  filter = new MenuKeyFilter(QCoreApplication::instance());
-  QCoreApplication::instance()->installEventFilter(filter);
-}
-
-// A keyboard grab, a window manager's while it moves a window or runs a menu of its own or the
-// program's own pop-up's, is reported by X as focus leaving the focused window for the grabbing
-// one and coming back at its release. Activation has not moved then, so neither the grab nor its
-// release reaches the toolkit, on either window; focus changes made during a grab still pass. (Let
-// through on the pop-up alone, its release left the program with no active window, and the window
-// under the pop-up took that for a deactivation.)
-class GrabFocusFilter : public QAbstractNativeEventFilter {
- public:
-  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
-    if (type != "xcb_generic_event_t") return false;
-    auto* ev = static_cast<xcb_generic_event_t*>(message);
-    const uint8_t kind = ev->response_type & 0x7f;
-    if (kind != XCB_FOCUS_IN && kind != XCB_FOCUS_OUT) return false;
-    // Focus-in and focus-out events share one layout.
-    const uint8_t mode = reinterpret_cast<xcb_focus_in_event_t*>(ev)->mode;
-    return mode == XCB_NOTIFY_MODE_GRAB || mode == XCB_NOTIFY_MODE_UNGRAB;
-  }
-};
-
-xcb_connection_t* X11Connection() {
-  auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-  return x11 ? x11->connection() : nullptr;
-}
-
-void EnsureGrabFilter() {
-  static GrabFocusFilter* filter = nullptr;
-  if (filter || !QtAlive() || !X11Connection()) return;
-  filter = new GrabFocusFilter;
-  QCoreApplication::instance()->installNativeEventFilter(filter);
-}
-
-// The boxes and functions of a window with a title bar, in the window managers' common
-// _MOTIF_WM_HINTS property. The toolkit leaves every function on when no box is asked for.
-void SetMotifHints(QWidget* top, bool close, bool minimize, bool maximize, bool resizeable) {
-  xcb_connection_t* c = X11Connection();
-  if (!c || !top->windowHandle()) return;
-  enum : uint32_t { kFunctions = 1, kDecorations = 2 };
-  enum : uint32_t { kResize = 2, kMove = 4, kMinimize = 8, kMaximize = 16, kClose = 32 };
-  enum : uint32_t { kBorder = 2, kResizeHandle = 4, kTitle = 8, kMenu = 16, kMinBox = 32 };
-  enum : uint32_t { kMaxBox = 64 };
-  uint32_t functions = kMove, decorations = kBorder | kTitle;
-  if (resizeable) functions |= kResize, decorations |= kResizeHandle;
-  if (minimize) functions |= kMinimize, decorations |= kMinBox;
-  if (maximize && resizeable) functions |= kMaximize, decorations |= kMaxBox;
-  if (close) functions |= kClose, decorations |= kMenu;
-  const uint32_t hints[5] = {kFunctions | kDecorations, functions, decorations, 0, 0};
-  static const char name[] = "_MOTIF_WM_HINTS";
-  xcb_intern_atom_reply_t* atom =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-  if (!atom) return;
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(top->winId()), atom->atom,
-                      atom->atom, 32, 5, hints);
-  free(atom);
-  xcb_flush(c);
 }
 
 // Holds a closed window until the event that closed it has been handled.
@@ -260,8 +116,46 @@ class WindowTop : public QWidget {
   explicit WindowTop(Window* owner) : owner_(owner) {}
   Window* owner_;
   QPoint knownPos_{INT_MIN, INT_MIN};
+  // Places of the content area the program asked for and the window system has not reported yet,
+  // oldest first: their reports are no Moved events, however late or one by one they come.
+  std::vector<QPoint> asked_;
+  bool checkReach_ = false;
+
+  void Ask(QPoint place) {
+    if (asked_.size() >= 8) asked_.erase(asked_.begin());
+    asked_.push_back(place);
+  }
+
+  // Once the window is on screen with its frame: the title bar (and a menu bar) within the
+  // screen's available area, so that the player can reach it. The window manager's move is
+  // reported as any other.
+  void CheckReachOnFirstExpose() {
+    checkReach_ = true;
+    if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
+  }
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::Expose && checkReach_ && watched == windowHandle() &&
+        windowHandle()->isExposed()) {
+      checkReach_ = false;
+      windowHandle()->removeEventFilter(this);
+      KeepReachable();
+    }
+    return false;
+  }
+
+  void KeepReachable() {
+    if (!WindowPositionsKnown() || !screen()) return;
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    int dx = 0, dy = 0;
+    if (frame.right() > area.right()) dx = area.right() - frame.right();
+    if (frame.left() + dx < area.left()) dx = area.left() - frame.left();
+    if (frame.top() < area.top()) dy = area.top() - frame.top();
+    if (dx != 0 || dy != 0) setGeometry(geometry().translated(dx, dy));
+  }
+
   bool event(QEvent* e) override {
     if (!owner_) return QWidget::event(e);
     std::shared_ptr<Window> keep = owner_->weak_from_this().lock();
@@ -300,7 +194,13 @@ class WindowTop : public QWidget {
           QPoint now(owner_->Left(), owner_->Top());
           if (now != knownPos_) {
             knownPos_ = now;
-            owner_->Event_Moved();
+            auto asked = std::find(asked_.begin(), asked_.end(), now);
+            if (asked != asked_.end()) {
+              asked_.erase(asked_.begin(), asked + 1);
+            } else {
+              asked_.clear();
+              if (WindowPositionsKnown()) owner_->Event_Moved();
+            }
           }
         }
         return true;
@@ -339,8 +239,8 @@ WindowTop* Window::EnsureTop() const {
 // Builds the widgets from the window's state: the boxes before the menu bar, and the bar before
 // the size, which leaves room for it.
 void Window::MakeTop() {
-  EnsureKeyFilter();
-  EnsureGrabFilter();
+  EnsureMenuShortcutRouting();
+  EnsureGrabFocusFilter();
   auto* top = new WindowTop(this);
   auto* layout = new QVBoxLayout(top);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -447,6 +347,9 @@ void Window::ApplyFlags() {
     default: f = buttons(Qt::Window); break;
   }
   top->setAttribute(Qt::WA_ShowWithoutActivating, frame_ == FloatingFrame);
+  // Modal from the start: some window managers drop a window shown again to become modal.
+  if (frame_ == MovableModalFrame || frame_ == ModalDialogFrame)
+    top->setWindowModality(Qt::ApplicationModal);
   bool wasVisible = top->isVisible();
   top->setWindowFlags(f);
   ApplyWindowManagerHints();
@@ -511,6 +414,13 @@ std::string Window::Title() const { return closed_ ? std::string() : impl_->titl
 void Window::SetTitle(const std::string& title) {
   impl_->title = title;
   if (impl_->top) impl_->top->setWindowTitle(QString::fromStdString(title));
+}
+
+int Window::MenuBarHeight() const {
+  WindowTop* top = EnsureTop();
+  if (!top || !impl_->content) return 0;
+  top->layout()->activate();
+  return impl_->content->y();
 }
 
 int Window::Width() const { return impl_->content ? impl_->content->width() : impl_->width; }
@@ -584,9 +494,7 @@ void Window::SetLeft(int left) {
   top->layout()->activate();
   QRect g = top->geometry();
   g.moveLeft(left - impl_->content->x());
-  // A move by the program is no Moved event, whether the window system reports it at once or
-  // later.
-  top->knownPos_ = QPoint(left, g.y() + impl_->content->y());
+  top->Ask(QPoint(left, g.y() + impl_->content->y()));
   top->setGeometry(g);
 }
 
@@ -599,23 +507,51 @@ void Window::SetTop(int topY) {
   top->layout()->activate();
   QRect g = top->geometry();
   g.moveTop(topY - impl_->content->y());
-  top->knownPos_ = QPoint(g.x() + impl_->content->x(), topY);
+  top->Ask(QPoint(g.x() + impl_->content->x(), topY));
+  top->setGeometry(g);
+}
+
+// A window manager may move a window it let go of (one puts it where its frame was), and the
+// toolkit may not have heard of it when the window is shown again; as it sends only a place that
+// differs from the one it knows, the place goes out by way of a pixel beside it. Neither step is a
+// move of the user's when the window system reports it.
+void Window::SendPlaceAgain() {
+  WindowTop* top = impl_->top;
+  if (!top || !impl_->content) return;
+  top->layout()->activate();
+  const QRect g = top->geometry();
+  const QPoint content = impl_->content->pos();
+  top->Ask(g.topLeft() + content + QPoint(1, 0));
+  top->Ask(g.topLeft() + content);
+  top->setGeometry(g.translated(1, 0));
   top->setGeometry(g);
 }
 
 void Window::PlaceForFirstShow() {
   if (positioned_ || placement_ == 0) return;
+  QScreen* screen = QGuiApplication::primaryScreen();
   QRect area;
   Window* front = FrontWindow();
   if (placement_ == 1 && front && front != this && front->Visible()) {
     area = QRect(front->Left(), front->Top(), front->Width(), front->Height());
-  } else if (QScreen* s = QGuiApplication::primaryScreen()) {
-    area = s->availableGeometry();
+    if (QScreen* s = QGuiApplication::screenAt(area.center())) screen = s;
+  } else if (screen) {
+    area = screen->availableGeometry();
   } else {
     return;
   }
-  SetLeft(area.x() + (area.width() - Width()) / 2);
-  SetTop(area.y() + (area.height() - Height()) / 2);
+  int left = area.x() + (area.width() - Width()) / 2;
+  int top = area.y() + (area.height() - Height()) / 2;
+  // Never with the menu bar above the screen's top or the window left of its edge; the title bar
+  // is seen to once the window manager has framed the window.
+  if (screen) {
+    const QRect avail = screen->availableGeometry();
+    left = std::max(left, avail.x());
+    top = std::max(top, avail.y() + MenuBarHeight());
+  }
+  SetLeft(left);
+  SetTop(top);
+  placedForFirstShow_ = true;
 }
 
 void Window::RaiseInList() { MoveToFront(this); }
@@ -624,10 +560,12 @@ void Window::Show() {
   WindowTop* top = EnsureTop();
   if (closed_ || !top) return;
   MakeControlWidgets();
+  const bool shownBefore = shownOnce_;
   if (!shownOnce_) {
     shownOnce_ = true;
     PlaceForFirstShow();
   }
+  if (shownBefore && positioned_ && !top->isVisible()) SendPlaceAgain();
   top->winId();
   ApplyWindowManagerHints();
   if (!cursorsMade_) {
@@ -650,6 +588,10 @@ void Window::Show() {
     }
   }
   if (top->isMinimized()) top->setWindowState(top->windowState() & ~Qt::WindowMinimized);
+  if (placedForFirstShow_) {
+    placedForFirstShow_ = false;
+    top->CheckReachOnFirstExpose();
+  }
   top->show();
   top->raise();
   if (frame_ != FloatingFrame) top->activateWindow();
@@ -687,8 +629,9 @@ void Window::ShowModal() {
   WindowTop* top = EnsureTop();
   if (closed_ || !top) return;
   std::shared_ptr<Window> keep = weak_from_this().lock();
-  if (top->isVisible()) top->hide();  // modality takes effect only on the next show
-  top->setWindowModality(Qt::ApplicationModal);
+  // Modality takes effect only at a show: a window already on screen keeps the kind it has, as
+  // hiding and showing it again is more than some window managers follow.
+  if (!top->isVisible()) top->setWindowModality(Qt::ApplicationModal);
   Show();
   if (closed_) return;
   QEventLoop loop;
@@ -787,6 +730,20 @@ void Window::AddMenuHandler(const std::string& name, std::function<bool(int)> ha
 bool Window::MenuHandler(const std::string& name, int index) {
   return menuHandlers_.Call(name, index);
 }
+
+Window* WindowOfTopWidget(const QWidget* top) {
+  for (Window* w : g_windows) {
+    if (w->MadeWidget() == top) return w;
+  }
+  return nullptr;
+}
+
+bool WindowPositionsKnown() {
+  if (g_positionsKnownOverride >= 0) return g_positionsKnownOverride != 0;
+  return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void SetWindowPositionsKnownForTesting(int known) { g_positionsKnownOverride = known; }
 
 int WindowCount() { return static_cast<int>(g_windows.size()); }
 

@@ -42,9 +42,9 @@ class Window : public std::enable_shared_from_this<Window> {
   virtual void AddMenuHandlers() {}
 
   // Frame codes. A floating window stays in front of its owner and never takes activation from
-  // it; a modal dialog is a plain box without a title bar. The window manager is asked for exactly
-  // the boxes set below; should it close a window that has no close box anyway, the window only
-  // hides (a modal one closes).
+  // it; a modal dialog is a plain box without a title bar. Both modal frames are application-modal
+  // whenever they are shown. The window manager is asked for exactly the boxes set below; should
+  // it close a window that has no close box anyway, the window only hides (a modal one closes).
   static constexpr int DocumentFrame = 0;
   static constexpr int MovableModalFrame = 1;
   static constexpr int ModalDialogFrame = 2;
@@ -68,6 +68,7 @@ class Window : public std::enable_shared_from_this<Window> {
   void SetTitle(const std::string& title);
   int Width() const;
   int Height() const;
+  int MenuBarHeight() const;  // of the bar the window shows above its content area, 0 for none
   void SetSize(int width, int height);
   Color BackColor() const { return backColor_; }
   void SetBackColor(Color c);
@@ -80,8 +81,10 @@ class Window : public std::enable_shared_from_this<Window> {
   std::shared_ptr<::MenuBar> MenuBar() const { return menuBar_; }
   void SetMenuBar(std::shared_ptr<::MenuBar> bar);
 
-  void Show();       // shows the window (restored when minimised) and brings it to the front
-  void ShowModal();  // shows it application-modal and returns once it has closed
+  void Show();  // shows the window (restored when minimised) and brings it to the front
+  // Shows the window and returns once it has closed; a window not yet on screen becomes
+  // application-modal (a modal frame is modal from its first show anyway).
+  void ShowModal();
   void Hide();
   // Asks Event_CancelClose(false); unless it vetoes, raises the Close event, hides the window and
   // lets it go (its widgets are deleted later, never inside a handler). Quitting the application
@@ -168,6 +171,7 @@ class Window : public std::enable_shared_from_this<Window> {
   void ApplyTabOrder();
   void AttachMenuBar();
   void PlaceForFirstShow();
+  void SendPlaceAgain();
   void RaiseInList();
   std::unique_ptr<Impl> impl_;
   std::vector<std::shared_ptr<Control>> controls_;
@@ -189,6 +193,7 @@ class Window : public std::enable_shared_from_this<Window> {
   bool closing_ = false;
   bool closed_ = false;
   bool positioned_ = false;
+  bool placedForFirstShow_ = false;
   bool shownOnce_ = false;
   bool cursorsMade_ = false;
   bool showPending_ = false;  // a floating window waiting for its owner to be shown
@@ -202,6 +207,13 @@ Window* WindowAt(int i);
 // The front-most visible window that is neither floating nor minimised: the one whose menu handlers
 // and EnableMenuItems event the menus use; nullptr when there is none.
 Window* FrontWindow();
+// Whether the window system tells where windows are. A Wayland compositor places windows itself and
+// tells no one: there a window raises no Moved event, and Left and Top are only what the program
+// asked for. The override (-1 none, 0 unknown, 1 known) is for tests.
+bool WindowPositionsKnown();
+void SetWindowPositionsKnownForTesting(int known);
+// Platform-internal: the open window whose top-level widget this is, nullptr for none.
+Window* WindowOfTopWidget(const QWidget* top);
 
 // The open window of class W (the implicit instance of W), nullptr when there is none.
 template <class W>

@@ -398,7 +398,10 @@ void MainWindow::Event_Moved() { PlayerRecordWindowRestore(); }
 
 void MainWindow::Event_Activate() {
   if (!ItsPlayerRecordWindow) return;
-  if (!ItsPlayerRecordWindow->Visible()) ItsPlayerRecordWindow->Show();
+  if (!ItsPlayerRecordWindow->Visible()) {
+    PlaceRecordWindowFromSettings();
+    ItsPlayerRecordWindow->Show();
+  }
   ItsPlayerRecordWindow->UpdateData();
 }
 
@@ -570,12 +573,25 @@ void MainWindow::PlayerRecordWindowClosed() {
   if (ApplPreferences* prefs = SettingsStore()) SettingsString::SetRecordWindowOpen(*prefs, false);
 }
 
+// At every show, as a window manager may have put the hidden window anywhere meanwhile.
 void MainWindow::PlaceRecordWindowFromSettings() {
   ApplPreferences* prefs = SettingsStore();
   const double dx = prefs ? SettingsString::RecordLeftOffset(*prefs) : 30;
   const double dy = prefs ? SettingsString::RecordTopOffset(*prefs) : 30;
-  ItsPlayerRecordWindow->SetLeft(static_cast<int>(Left() + dx));
-  ItsPlayerRecordWindow->SetTop(static_cast<int>(Top() + dy));
+  int left = static_cast<int>(Left() + dx);
+  int top = static_cast<int>(Top() + dy);
+  // An offset that would lie over this window's menu bar (as one stored where the window system
+  // told no positions) keeps the menus from the player: it goes back to the first opening's place.
+  const int bar = MenuBarHeight();
+  GamePlayerRecordWindow& rec = *ItsPlayerRecordWindow;
+  if (left < Left() + Width() && left + rec.Width() > Left() && top < Top() &&
+      top + rec.Height() > Top() - bar) {
+    left = Left() + 30;
+    top = Top() + 30;
+    if (prefs && WindowPositionsKnown()) SettingsString::ResetRecordOffsets(*prefs);
+  }
+  rec.SetLeft(left);
+  rec.SetTop(top);
 }
 
 void MainWindow::PlayerRecordWindowOpen(bool reset) {
@@ -618,7 +634,8 @@ void MainWindow::PlayerRecordWindowSave() {
 
 void MainWindow::PlayerRecordWindowRestore() {
   if (!ItsPlayerRecordWindow) return;
-  ItsPlayerRecordWindow->Hide();
+  // Moved where it is, not hidden around the move: some window managers show a window hidden and
+  // shown at once late or where it was. The move raises no Moved event, so nothing is stored.
   PlaceRecordWindowFromSettings();
   ItsPlayerRecordWindow->Show();
 }

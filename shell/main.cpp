@@ -5,9 +5,11 @@
 #include "platform/Fonts.h"
 #include "platform/Picture.h"
 #include "platform/Style.h"
+#include "platform/WindowSystem.h"
 #include "shell/Startup.h"
 
 int main(int argc, char** argv) {
+  PreferX11WindowSystem();
   // While the toolkit starts, a thread of its own decodes the first window's pictures and then
   // loads the font configuration that the first text layout needs.
   PrefetchPictures(LoadFontConfiguration);

@@ -1,6 +1,8 @@
-// The real program on an X server with a window manager (Xvfb and openbox), driven by xdotool as a
-// player drives it. Stacking, activation, moves by the title bar and the manager's close and
-// minimise requests exist only there, so none of this can be checked offscreen.
+// The real program on an X server with a window manager (Xvfb with openbox, metacity or icewm),
+// driven by xdotool as a player drives it. Stacking, activation, moves by the title bar and the
+// manager's close and minimise requests exist only there, so none of this can be checked
+// offscreen; and the managers differ in where they put a window that is hidden and shown again
+// and in how they treat a window shown twice, so every case runs under each of them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -13,6 +15,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,18 +40,9 @@ const char kRosterFile[] = "RuvakiSendoruの記録";
 const char kMainTitle[] = "RuvakiSendoru";
 const char kRecordTitle[] = "対戦成績";
 const char kRosterTitle[] = "対戦設定";
-
-// Output of a shell command (stderr dropped); none ever runs longer than 20 s.
-std::string Sh(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(("timeout 20 " + command + " 2>/dev/null").c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
+const char kHelpTitle[] = "RuvakiSendoruの説明";
+const char kAboutTitle[] = "RuvakiSendoruについて";
+const int kMainContent = 333;  // the main window's content area is square
 
 // Polls until done() holds or the time is up; a short pause between tries.
 bool WaitFor(const std::function<bool()>& done, milliseconds limit = milliseconds(15000)) {
@@ -84,7 +78,7 @@ void WritePrefs(const fs::path& p, const std::string& data) {
   ::setxattr(p.c_str(), "user.rs.creator", "RvSd", 4, 0);
 }
 
-class Desktop : public ::testing::Test {
+class Desktop : public ::testing::TestWithParam<std::string> {
  protected:
   void SetUp() override {
     std::string dir = (fs::temp_directory_path() / "rs-desktop-XXXXXX").string();
@@ -92,28 +86,51 @@ class Desktop : public ::testing::Test {
     tmp_ = dir;
     config_ = tmp_ / "config";
     fs::create_directories(config_);
-    StartServer();
+  }
+
+  // The display and the window manager; a case that needs another screen calls it first itself.
+  void StartDesktop(const std::string& screen = "1024x768x24") {
+    StartServer(screen);
     ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
-    ::setenv("DISPLAY", display_.c_str(), 1);
-    wm_ = Spawn(
-        {"openbox"},
-        {{"XDG_CONFIG_HOME", (tmp_ / "wm").string()}, {"XDG_CACHE_HOME", (tmp_ / "wm").string()}},
-        "openbox.log");
-    ASSERT_TRUE(WaitFor([] {
+    x_ = xcb_connect(display_.c_str(), nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(x_)) << "cannot connect to " << display_;
+    StartWindowManager();
+    ASSERT_TRUE(WaitFor([&] {
       return Sh("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos;
-    })) << "openbox did not start";
+    })) << GetParam()
+        << " did not start";
   }
 
   void TearDown() override {
     Stop(app_);
     Stop(wm_);
+    if (x_) xcb_disconnect(x_);
     Stop(xvfb_);
     if (HasFailure()) {
-      for (const char* log : {"program.log", "openbox.log", "xvfb.log"})
+      for (const char* log : {"program.log", "wm.log", "xvfb.log"})
         std::fprintf(stderr, "%s:\n%s\n", log, ReadFile(tmp_ / log).c_str());
     }
     std::error_code ec;
     fs::remove_all(tmp_, ec);
+  }
+
+  // Every helper gets the display and a UTF-8 locale from here, whatever the machine has set.
+  std::map<std::string, std::string> HelperEnvironment() const {
+    return {{"DISPLAY", display_}, {"LC_ALL", "C.UTF-8"}, {"HOME", (tmp_ / "wm").string()}};
+  }
+
+  // Output of an X utility (stderr dropped); none ever runs longer than 20 s.
+  std::string Sh(const std::string& command) const {
+    std::string line = "env";
+    for (const auto& [k, v] : HelperEnvironment()) line += " " + k + "='" + v + "'";
+    std::string out;
+    if (FILE* p = ::popen((line + " timeout 20 " + command + " 2>/dev/null").c_str(), "r")) {
+      char buf[4096];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+      ::pclose(p);
+    }
+    return out;
   }
 
   pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
@@ -140,14 +157,29 @@ class Desktop : public ::testing::Test {
   // Xvfb picks a free display itself and writes its number, so parallel runs never collide. Keys
   // do not repeat: on a busy machine xdotool can be held up between a key's press and its release
   // for longer than the repeat delay, and the program would see the key pressed again.
-  void StartServer() {
+  void StartServer(const std::string& screen) {
     int fds[2];
     if (::pipe(fds) != 0) return;
-    xvfb_ =
-        Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-r"},
-              {}, "xvfb.log", fds[1]);
+    xvfb_ = Spawn({"Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-r"}, {},
+                  "xvfb.log", fds[1]);
     ::close(fds[1]);
     display_ = ReadDisplayName(fds[0]);
+  }
+
+  // Each manager with its settings in the test's folder, none of the user's.
+  void StartWindowManager() {
+    const std::string home = (tmp_ / "wm").string();
+    fs::create_directories(home);
+    std::map<std::string, std::string> env = HelperEnvironment();
+    env["XDG_CONFIG_HOME"] = home;
+    env["XDG_CACHE_HOME"] = home;
+    env["XDG_DATA_HOME"] = home;
+    std::vector<std::string> argv = {GetParam()};
+    if (GetParam() == "metacity") {
+      env["GSETTINGS_BACKEND"] = "memory";  // no settings daemon on the test's display
+      argv.push_back("--sm-disable");
+    }
+    wm_ = Spawn(argv, env, "wm.log");
   }
 
   static void Stop(pid_t& pid) {
@@ -160,12 +192,15 @@ class Desktop : public ::testing::Test {
     pid = 0;
   }
 
-  void StartProgram() {
-    app_ = Spawn({ProgramPath().string()},
-                 {{"XDG_CONFIG_HOME", config_.string()},
-                  {"QT_QPA_PLATFORM", "xcb"},
-                  {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}},
-                 "program.log");
+  // The program runs in the locale the machine has (none, perhaps): only its display, its
+  // settings folder and the sanitizers' options are ours.
+  void StartProgram(const std::map<std::string, std::string>& extra = {}) {
+    std::map<std::string, std::string> env = {{"DISPLAY", display_},
+                                              {"XDG_CONFIG_HOME", config_.string()},
+                                              {"QT_QPA_PLATFORM", "xcb"},
+                                              {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}};
+    for (const auto& [k, v] : extra) env[k] = v;
+    app_ = Spawn({ProgramPath().string()}, env, "program.log");
     main_ = FindWindow(kMainTitle, true);
     ASSERT_NE(main_, 0UL) << "the main window never appeared";
     ASSERT_TRUE(WaitFor([&] { return Geom(main_).viewable; })) << "the main window is not shown";
@@ -183,16 +218,52 @@ class Desktop : public ::testing::Test {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
+  xcb_atom_t Atom(const char* name) const {
+    xcb_intern_atom_reply_t* r =
+        xcb_intern_atom_reply(x_, xcb_intern_atom(x_, 0, std::strlen(name), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(r);
+    return atom;
+  }
+
+  // The close request a window manager sends when the user closes a window (WM_DELETE_WINDOW).
+  void RequestClose(unsigned long id) const {
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = static_cast<xcb_window_t>(id);
+    e.type = Atom("WM_PROTOCOLS");
+    e.data.data32[0] = Atom("WM_DELETE_WINDOW");
+    e.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(x_, 0, e.window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&e));
+    xcb_flush(x_);
+  }
+
+  // The window's title as the bytes it set, UTF-8, whatever the locale.
+  std::string Title(unsigned long id) const {
+    xcb_get_property_reply_t* r =
+        xcb_get_property_reply(x_,
+                               xcb_get_property(x_, 0, static_cast<xcb_window_t>(id),
+                                                Atom("_NET_WM_NAME"), Atom("UTF8_STRING"), 0, 256),
+                               nullptr);
+    std::string title;
+    if (r) {
+      title.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                   static_cast<size_t>(xcb_get_property_value_length(r)));
+      std::free(r);
+    }
+    return title;
+  }
+
   // The window of the program with this title (the visible one if asked), 0 when none appears in
   // time. Titles are compared here: xdotool's pattern matching does not know UTF-8.
   unsigned long FindWindow(const std::string& title, bool visible = false) {
     unsigned long id = 0;
-    const std::string wanted = "_NET_WM_NAME(UTF8_STRING) = \"" + title + "\"\n";
     WaitFor([&] {
       std::istringstream ids(Sh("xdotool search --pid " + std::to_string(app_)));
       for (std::string line; std::getline(ids, line);) {
         const unsigned long candidate = std::stoul(line);
-        if (Sh("xprop -id " + line + " _NET_WM_NAME") != wanted) continue;
+        if (Title(candidate) != title) continue;
         if (visible && !Geom(candidate).viewable) continue;
         id = candidate;
         return true;
@@ -202,7 +273,7 @@ class Desktop : public ::testing::Test {
     return id;
   }
 
-  static Geometry Geom(unsigned long id) {
+  Geometry Geom(unsigned long id) const {
     std::istringstream in(Sh("xwininfo -id " + std::to_string(id)));
     Geometry g;
     std::string line;
@@ -219,7 +290,7 @@ class Desktop : public ::testing::Test {
     return g;
   }
 
-  static Extents FrameExtents(unsigned long id) {
+  Extents FrameExtents(unsigned long id) const {
     Extents e;
     std::string out = Sh("xprop -id " + std::to_string(id) + " -notype _NET_FRAME_EXTENTS");
     if (std::sscanf(out.c_str(), "_NET_FRAME_EXTENTS = %d, %d, %d, %d", &e.left, &e.right, &e.top,
@@ -229,8 +300,14 @@ class Desktop : public ::testing::Test {
     return e;
   }
 
+  // The record window's content relative to the main window's (below its menu bar), at 1x.
+  std::pair<int, int> RecordOffset(unsigned long record) const {
+    const Geometry m = Geom(main_), r = Geom(record);
+    return {r.x - m.x, r.y - (m.y + m.height - kMainContent)};
+  }
+
   // The program's windows from bottom to top as the window manager stacks them.
-  static std::vector<unsigned long> Stacking() {
+  std::vector<unsigned long> Stacking() const {
     std::string out = Sh("xprop -root -notype _NET_CLIENT_LIST_STACKING");
     std::vector<unsigned long> ids;
     for (size_t at = out.find("0x"); at != std::string::npos; at = out.find("0x", at + 2)) {
@@ -239,7 +316,7 @@ class Desktop : public ::testing::Test {
     return ids;
   }
 
-  static bool Above(unsigned long upper, unsigned long lower) {
+  bool Above(unsigned long upper, unsigned long lower) const {
     std::vector<unsigned long> s = Stacking();
     int u = -1, l = -1;
     for (int i = 0; i < static_cast<int>(s.size()); ++i) {
@@ -249,17 +326,17 @@ class Desktop : public ::testing::Test {
     return u >= 0 && l >= 0 && u > l;
   }
 
-  static bool Activate(unsigned long id) {
+  bool Activate(unsigned long id) const {
     Sh("xdotool windowactivate --sync " + std::to_string(id));
     return WaitFor([&] { return Sh("xdotool getactivewindow") == std::to_string(id) + "\n"; },
                    milliseconds(5000));
   }
 
-  static void Key(const std::string& keys) { Sh("xdotool key --delay 60 " + keys); }
+  void Key(const std::string& keys) const { Sh("xdotool key --delay 60 " + keys); }
 
   // Presses the left button at (x, y), moves in small steps to (x + dx, y + dy) and releases.
   // (xdotool's --sync would wait for ever on a move to where the pointer already is.)
-  static void Drag(int x, int y, int dx, int dy) {
+  void Drag(int x, int y, int dx, int dy) const {
     std::string cmd = "xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
                       " sleep 0.2 mousedown 1 sleep 0.2";
     for (int i = 1; i <= 10; ++i) {
@@ -269,19 +346,19 @@ class Desktop : public ::testing::Test {
     Sh(cmd + " sleep 0.2 mouseup 1");
   }
 
-  static void Click(int x, int y) {
+  void Click(int x, int y) const {
     Sh("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " sleep 0.1 click 1");
   }
 
   // A point on the title bar, clear of its boxes.
-  static std::pair<int, int> TitleBar(unsigned long id) {
+  std::pair<int, int> TitleBar(unsigned long id) const {
     Geometry g = Geom(id);
     Extents e = FrameExtents(id);
     return {g.x + 40, g.y - std::max(4, e.top / 2)};
   }
 
   // The pop-up windows on screen (override-redirect and viewable): an open menu is one of them.
-  static std::set<std::string> Popups() {
+  std::set<std::string> Popups() const {
     std::set<std::string> ids;
     std::istringstream tree(Sh("xwininfo -root -children"));
     for (std::string line; std::getline(tree, line);) {
@@ -297,20 +374,24 @@ class Desktop : public ::testing::Test {
     return ids;
   }
 
-  // Clicks the menu bar's first title and waits for its menu to open: keys sent before it has
-  // would go to the window instead.
-  void OpenFirstMenu() {
-    Activate(main_);
-    const std::set<std::string> before = Popups();
-    Geometry g = Geom(main_);
-    Click(g.x + 15, g.y + 8);
-    WaitFor(
-        [&] {
-          for (const std::string& id : Popups())
-            if (!before.count(id)) return true;
-          return false;
-        },
-        milliseconds(5000));
+  // Clicks the menu bar's first title and waits for its menu to open, clicking again should the
+  // click have opened none: keys sent before it has would go to the window instead.
+  bool OpenFirstMenu() {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      Activate(main_);
+      const std::set<std::string> before = Popups();
+      Geometry g = Geom(main_);
+      Click(g.x + 15, g.y + 8);
+      if (WaitFor(
+              [&] {
+                for (const std::string& id : Popups())
+                  if (!before.count(id)) return true;
+                return false;
+              },
+              milliseconds(4000)))
+        return true;
+    }
+    return false;
   }
 
   // Chooses an item of the "ゲーム" menu by keyboard: the menu bar's first title opens "ファイル",
@@ -332,7 +413,7 @@ class Desktop : public ::testing::Test {
   }
 
   // What the window asks of the window manager: {flags, functions, decorations}.
-  static std::vector<unsigned> MotifHints(unsigned long id) {
+  std::vector<unsigned> MotifHints(unsigned long id) const {
     std::string out = Sh("xprop -id " + std::to_string(id) + " -notype _MOTIF_WM_HINTS");
     unsigned h[3] = {0, 0, 0};
     if (std::sscanf(out.c_str(), "_MOTIF_WM_HINTS = %x, %x, %x", &h[0], &h[1], &h[2]) != 3)
@@ -343,23 +424,16 @@ class Desktop : public ::testing::Test {
   // A checksum of the start button's pixels, which change while a game runs.
   uint64_t StartButtonPixels() {
     Geometry g = Geom(main_);
-    const int left = g.x + 298 + 5, top = g.y + g.height - 333 + 5 + 5;
+    const int left = g.x + 298 + 5, top = g.y + g.height - kMainContent + 5 + 5;
     uint64_t sum = 0;
-    int screen = 0;
-    xcb_connection_t* c = xcb_connect(display_.c_str(), &screen);
-    if (xcb_connection_has_error(c)) {
-      xcb_disconnect(c);
-      return 0;
-    }
-    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x_)).data->root;
     xcb_get_image_reply_t* r = xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, left, top, 20, 20, ~0u), nullptr);
+        x_, xcb_get_image(x_, XCB_IMAGE_FORMAT_Z_PIXMAP, root, left, top, 20, 20, ~0u), nullptr);
     if (r) {
       const uint8_t* d = xcb_get_image_data(r);
       for (int i = 0; i < xcb_get_image_data_length(r); ++i) sum = sum * 131 + d[i];
-      free(r);
+      std::free(r);
     }
-    xcb_disconnect(c);
     return sum;
   }
 
@@ -399,11 +473,13 @@ class Desktop : public ::testing::Test {
 
   fs::path tmp_, config_;
   std::string display_;
+  xcb_connection_t* x_ = nullptr;
   pid_t xvfb_ = 0, wm_ = 0, app_ = 0;
   unsigned long main_ = 0;
 };
 
-TEST_F(Desktop, RecordWindowReopenedAtStartFloatsAboveTheMainWindowAndClosesByItsBox) {
+TEST_P(Desktop, RecordWindowReopenedAtStartFloatsAboveTheMainWindowAndClosesByItsBox) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop());
   WritePrefs(config_ / kSettingsFile, "03031150305030");
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   const unsigned long record = FindWindow(kRecordTitle, true);
@@ -418,7 +494,7 @@ TEST_F(Desktop, RecordWindowReopenedAtStartFloatsAboveTheMainWindowAndClosesByIt
 
   // Another window of the program in front hides it; the main window back in front shows it.
   HelpMenu(1);
-  const unsigned long help = FindWindow("RuvakiSendoruの説明", true);
+  const unsigned long help = FindWindow(kHelpTitle, true);
   ASSERT_NE(help, 0UL) << "the help window did not open";
   EXPECT_TRUE(WaitFor([&] { return !Geom(record).viewable; }))
       << "the record window stayed on screen behind the help window";
@@ -435,7 +511,44 @@ TEST_F(Desktop, RecordWindowReopenedAtStartFloatsAboveTheMainWindowAndClosesByIt
   EXPECT_EQ(Settings().substr(2 + 5, 1), "0") << "closing the record window was not recorded";
 }
 
-TEST_F(Desktop, RecordWindowMovesByItsTitleBarAndKeepsItsOffsetWhenTheMainWindowMoves) {
+// Some managers put a window hidden and shown again where its frame was, a title bar higher.
+TEST_P(Desktop, RecordWindowComesBackAtItsOffsetEachTimeItIsShownAgain) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop());
+  WritePrefs(config_ / kSettingsFile, "03031150305055");
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  const unsigned long record = FindWindow(kRecordTitle, true);
+  ASSERT_NE(record, 0UL) << "the record window was not reopened at start-up";
+  const std::pair<int, int> offset{30, 55};
+  ASSERT_TRUE(WaitFor([&] { return RecordOffset(record) == offset; }))
+      << "opened at " << RecordOffset(record).first << ", " << RecordOffset(record).second;
+
+  for (int cycle = 1; cycle <= 3; ++cycle) {
+    Sh("xdotool windowminimize --sync " + std::to_string(main_));
+    ASSERT_TRUE(WaitFor([&] { return !Geom(record).viewable; }))
+        << "cycle " << cycle << ": the record window stayed while the main window was minimised";
+    ASSERT_TRUE(Activate(main_)) << "cycle " << cycle << ": the main window was not restored";
+    EXPECT_TRUE(WaitFor([&] { return Geom(record).viewable && RecordOffset(record) == offset; }))
+        << "cycle " << cycle << ": after a restore it came back at " << RecordOffset(record).first
+        << ", " << RecordOffset(record).second;
+  }
+  HelpMenu(1);
+  const unsigned long help = FindWindow(kHelpTitle, true);
+  ASSERT_NE(help, 0UL) << "the help window did not open";
+  for (int cycle = 1; cycle <= 3; ++cycle) {
+    ASSERT_TRUE(Activate(help));
+    ASSERT_TRUE(WaitFor([&] { return !Geom(record).viewable; }))
+        << "cycle " << cycle << ": the record window stayed behind the help window";
+    ASSERT_TRUE(Activate(main_));
+    EXPECT_TRUE(WaitFor([&] { return Geom(record).viewable && RecordOffset(record) == offset; }))
+        << "cycle " << cycle << ": with the main window in front again it came back at "
+        << RecordOffset(record).first << ", " << RecordOffset(record).second;
+  }
+  ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
+  EXPECT_EQ(StoredOffsets(), offset) << "the stored offset crept";
+}
+
+TEST_P(Desktop, RecordWindowMovesByItsTitleBarAndKeepsItsOffsetWhenTheMainWindowMoves) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop());
   WritePrefs(config_ / kSettingsFile, "03031150305400");
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   const unsigned long record = FindWindow(kRecordTitle, true);
@@ -449,23 +562,86 @@ TEST_F(Desktop, RecordWindowMovesByItsTitleBarAndKeepsItsOffsetWhenTheMainWindow
     Geometry g = Geom(record);
     return g.viewable && g.x == before.x + 60 && g.y == before.y + 25;
   })) << "dragging the record window's title bar did not move it by the mouse's way";
+  const std::pair<int, int> offset{30 + 60, 400 + 25};
+  ASSERT_TRUE(WaitFor([&] { return RecordOffset(record) == offset; }));
 
-  const Geometry main = Geom(main_);
-  const Geometry moved = Geom(record);
+  // Dragged by its title bar, then moved by another program, the main window takes the record
+  // window along each time.
   auto [mx, my] = TitleBar(main_);
   Drag(mx, my, 70, 40);
-  EXPECT_TRUE(WaitFor([&] {
-    Geometry g = Geom(main_), r = Geom(record);
-    return g.x == main.x + 70 && g.y == main.y + 40 && r.viewable &&
-           r.x - g.x == moved.x - main.x && r.y - g.y == moved.y - main.y;
-  })) << "the record window did not keep its offset when the main window moved";
+  EXPECT_TRUE(WaitFor([&] { return Geom(record).viewable && RecordOffset(record) == offset; }))
+      << "the record window did not keep its offset when the main window was dragged: "
+      << RecordOffset(record).first << ", " << RecordOffset(record).second;
+  const int places[][2] = {{200, 100}, {120, 60}, {260, 70}, {180, 90}};
+  for (const auto& p : places) {
+    Sh("xdotool windowmove " + std::to_string(main_) + " " + std::to_string(p[0]) + " " +
+       std::to_string(p[1]));
+    EXPECT_TRUE(WaitFor([&] {
+      const Geometry m = Geom(main_);
+      return m.x == p[0] && m.y == p[1] && Geom(record).viewable && RecordOffset(record) == offset;
+    })) << "the record window did not follow the main window to "
+        << p[0] << ", " << p[1] << ": " << RecordOffset(record).first << ", "
+        << RecordOffset(record).second;
+  }
 
   ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
-  EXPECT_EQ(StoredOffsets(), std::make_pair(30 + 60, 400 + 25))
+  EXPECT_EQ(StoredOffsets(), offset)
       << "the settings file does not hold the offset the record window was dropped at";
 }
 
-TEST_F(Desktop, RosterWindowSurvivesCloseAndMinimiseRequestsAndKeepsEveryGame) {
+// An offset stored where the window system told no positions lay over the menu bar.
+TEST_P(Desktop, AStoredOffsetOverTheMenuBarLeavesTheMenusToThePlayer) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop());
+  WritePrefs(config_ / kSettingsFile, "03031150004982");
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  const unsigned long record = FindWindow(kRecordTitle, true);
+  ASSERT_NE(record, 0UL) << "the record window was not reopened at start-up";
+  const std::pair<int, int> reset{30, 30};
+  EXPECT_TRUE(WaitFor([&] { return RecordOffset(record) == reset; }))
+      << "placed at " << RecordOffset(record).first << ", " << RecordOffset(record).second;
+  EXPECT_TRUE(OpenFirstMenu()) << "a click on the menu bar opened no menu";
+  Key("Escape");
+  ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
+  EXPECT_EQ(StoredOffsets(), reset);
+}
+
+// The About box is modal from its first show; shown twice to become modal, it stayed away under
+// some managers while the program sat in its modal loop.
+TEST_P(Desktop, TheAboutBoxAppearsEveryTimeAndAnyKeyClosesIt) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop());
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  for (int time = 1; time <= 5; ++time) {
+    HelpMenu(0);
+    const unsigned long about = FindWindow(kAboutTitle, true);
+    ASSERT_NE(about, 0UL) << "the About box did not appear the " << time << ". time";
+    Key("a");
+    ASSERT_TRUE(WaitFor([&] { return !Geom(about).viewable; }))
+        << "the About box stayed open the " << time << ". time";
+  }
+  ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
+}
+
+// At twice the scale on a small screen the window does not fit; its title and menu bars do.
+TEST_P(Desktop, OnASmallScreenAtTwiceTheScaleTheMenuBarAndTitleBarStayOnTheScreen) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop("800x600x24"));
+  ASSERT_NO_FATAL_FAILURE(StartProgram({{"QT_SCALE_FACTOR", "2"}}));
+  ASSERT_TRUE(WaitFor([&] { return Geom(main_).height > 2 * kMainContent; }));
+  const Geometry m = Geom(main_);
+  EXPECT_GE(m.y, 0) << "the menu bar is above the screen";
+  EXPECT_GE(m.x, 0);
+  // icewm keeps a window taller than its work area with the client's top at the screen's top,
+  // wherever it is asked to go: there the title bar stays above.
+  if (GetParam() != "icewm") {
+    EXPECT_TRUE(WaitFor([&] { return Geom(main_).y - FrameExtents(main_).top >= 0; }))
+        << "the title bar is above the screen: " << Geom(main_).y - FrameExtents(main_).top;
+  }
+  EXPECT_TRUE(OpenFirstMenu()) << "a click on the menu bar opened no menu";
+  Key("Escape");
+  ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
+}
+
+TEST_P(Desktop, RosterWindowSurvivesCloseAndMinimiseRequestsAndKeepsEveryGame) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop());
   // The strong computer level against the weak one, whose games end soonest; the roster records.
   WritePrefs(config_ / kSettingsFile, "03131050305030");
   WritePrefs(config_ / kRosterFile, "0\t1\t0\r");
@@ -475,7 +651,13 @@ TEST_F(Desktop, RosterWindowSurvivesCloseAndMinimiseRequestsAndKeepsEveryGame) {
   const unsigned long roster = FindWindow(kRosterTitle, true);
   ASSERT_NE(roster, 0UL) << "\"対戦設定...\" did not show the roster window";
   ASSERT_TRUE(Activate(roster));
-  Key("alt+F4");
+  // openbox closes on Alt+F4 whatever a window asks for; metacity and icewm offer no close for a
+  // window without a close box, so the request goes as they would send it.
+  if (GetParam() == "openbox") {
+    Key("alt+F4");
+  } else {
+    RequestClose(roster);
+  }
   ASSERT_TRUE(WaitFor([&] { return !Geom(roster).viewable; }))
       << "the window manager's close request left the roster window on screen";
   ASSERT_EQ(::waitpid(app_, nullptr, WNOHANG), 0) << "the program ended on the close request";
@@ -483,13 +665,20 @@ TEST_F(Desktop, RosterWindowSurvivesCloseAndMinimiseRequestsAndKeepsEveryGame) {
   ShowRoster();
   ASSERT_TRUE(WaitFor([&] { return Geom(roster).viewable; }))
       << "\"対戦設定...\" did not bring the roster window back after a close request";
-  Sh("xdotool windowminimize --sync " + std::to_string(roster));
-  ASSERT_TRUE(WaitFor([&] { return !Geom(roster).viewable; }))
-      << "the roster window was not minimised";
-  ShowRoster();
-  ASSERT_TRUE(WaitFor([&] { return Geom(roster).viewable; }))
-      << "\"対戦設定...\" did not bring the minimised roster window back";
-  Sh("xdotool windowminimize --sync " + std::to_string(roster));
+  // icewm keeps to the window's wish for no minimise box and does not minimise it at all; there it
+  // goes away by a close request again, as it would cover the main window's buttons.
+  if (GetParam() == "icewm") {
+    RequestClose(roster);
+    ASSERT_TRUE(WaitFor([&] { return !Geom(roster).viewable; }));
+  } else {
+    Sh("xdotool windowminimize --sync " + std::to_string(roster));
+    ASSERT_TRUE(WaitFor([&] { return !Geom(roster).viewable; }))
+        << "the roster window was not minimised";
+    ShowRoster();
+    ASSERT_TRUE(WaitFor([&] { return Geom(roster).viewable; }))
+        << "\"対戦設定...\" did not bring the minimised roster window back";
+    Sh("xdotool windowminimize --sync " + std::to_string(roster));
+  }
 
   for (int game = 1; game <= 2; ++game) {
     ASSERT_TRUE(PlayGame()) << "game " << game << " did not start or end (menus greyed?)";
@@ -499,16 +688,17 @@ TEST_F(Desktop, RosterWindowSurvivesCloseAndMinimiseRequestsAndKeepsEveryGame) {
                                 << ReadFile(config_ / kRosterFile);
 }
 
-TEST_F(Desktop, EveryWindowAsksTheWindowManagerForItsOwnBoxes) {
+TEST_P(Desktop, EveryWindowAsksTheWindowManagerForItsOwnBoxes) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop());
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   ShowRoster();
   const unsigned long roster = FindWindow(kRosterTitle, true);
   GameMenu(2);  // "対戦成績..."
   const unsigned long record = FindWindow(kRecordTitle, true);
   HelpMenu(1);
-  const unsigned long help = FindWindow("RuvakiSendoruの説明", true);
+  const unsigned long help = FindWindow(kHelpTitle, true);
   HelpMenu(0);
-  const unsigned long about = FindWindow("RuvakiSendoruについて", true);
+  const unsigned long about = FindWindow(kAboutTitle, true);
   ASSERT_NE(record, 0UL) << "the record window did not open";
   ASSERT_NE(roster, 0UL) << "the roster window did not open";
   ASSERT_NE(help, 0UL) << "the help window did not open";
@@ -541,7 +731,8 @@ TEST_F(Desktop, EveryWindowAsksTheWindowManagerForItsOwnBoxes) {
   ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
 }
 
-TEST_F(Desktop, TabMovesThroughTheRosterWindowInItsOrder) {
+TEST_P(Desktop, TabMovesThroughTheRosterWindowInItsOrder) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop());
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   ShowRoster();
   const unsigned long roster = FindWindow(kRosterTitle, true);
@@ -562,5 +753,10 @@ TEST_F(Desktop, TabMovesThroughTheRosterWindowInItsOrder) {
       << "four Shift+Tabs from \"閉じる\" did not come back to it";
   ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
 }
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, Desktop, ::testing::Values("openbox", "metacity", "icewm"),
+                         [](const ::testing::TestParamInfo<std::string>& manager) {
+                           return manager.param;
+                         });
 
 }  // namespace

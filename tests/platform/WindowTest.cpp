@@ -8,7 +8,9 @@
 
 #include "platform/Canvas.h"
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
@@ -54,6 +56,20 @@ class BuiltWindow : public LogWindow {
 };
 
 struct Recorder {};
+
+// Counts the events of one kind that reach the object it filters.
+class EventCounter : public QObject {
+ public:
+  EventCounter(QEvent::Type type, int* count) : type_(type), count_(count) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == type_) ++*count_;
+    return false;
+  }
+
+ private:
+  QEvent::Type type_;
+  int* count_;
+};
 
 TEST_F(GuiTest, ConstructionRunsHooksThenControlsOpenInOrderThenWindowOpenThenShows) {
   auto w = std::make_shared<BuiltWindow>(&log);
@@ -234,6 +250,28 @@ TEST_F(GuiTest, AFloatingWindowShowsOnlyOnceItsOwnerIsShownAndStaysTransientForI
   owner->Hide();
   owner->Show();
   EXPECT_FALSE(floating->Visible()) << "a hidden floating window stays hidden";
+}
+
+// Some window managers drop a window that is shown again: a modal window is modal from its first
+// show, and showing it modally while it is on screen does not hide it.
+TEST_F(GuiTest, AModalFrameIsModalFromItsFirstShowAndShowModalNeverHidesIt) {
+  for (int frame : {Window::ModalDialogFrame, Window::MovableModalFrame}) {
+    auto w = std::make_shared<Window>();
+    w->SetFrame(frame);
+    w->Construct();
+    ASSERT_TRUE(w->Visible());
+    EXPECT_EQ(w->Widget()->windowModality(), Qt::ApplicationModal) << frame;
+    int hides = 0;
+    EventCounter counter(QEvent::Hide, &hides);
+    w->Widget()->installEventFilter(&counter);
+    QTimer::singleShot(0, [&] {
+      EXPECT_TRUE(w->Visible());
+      w->Close();
+    });
+    w->ShowModal();
+    EXPECT_TRUE(w->IsClosed());
+    EXPECT_EQ(hides, 1) << "hidden " << hides << " times, where only the close hides it";
+  }
 }
 
 TEST_F(GuiTest, ShowModalReturnsAfterTheWindowClosed) {
@@ -464,6 +502,29 @@ TEST_F(GuiTest, MovedReportsUserMovesOnlyWhileVisible) {
   RunPendingEvents();
   EXPECT_EQ(moved, 1);
   EXPECT_EQ(w->Left(), 95);
+
+  // Where the window system tells no positions, a reported place is no move of the user's.
+  SetWindowPositionsKnownForTesting(0);
+  top->setGeometry(top->geometry().translated(15, 5));
+  RunPendingEvents();
+  SetWindowPositionsKnownForTesting(-1);
+  EXPECT_EQ(moved, 1);
+}
+
+// A window taller than the screen, centred, would have its menu bar and title bar above the top.
+TEST_F(GuiTest, ACentredWindowKeepsItsMenuBarOnTheScreen) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  auto w = std::make_shared<Window>();
+  auto bar = std::make_shared<MenuBar>();
+  bar->Append(std::make_shared<MenuItem>("ゲーム"));
+  w->SetMenuBar(bar);
+  w->SetSize(200, area.height() + 100);
+  w->SetResizeable(false);
+  w->SetPlacement(2);
+  w->Construct();
+  ASSERT_GT(w->MenuBarHeight(), 0);
+  EXPECT_EQ(w->Top() - w->MenuBarHeight(), area.top());
+  EXPECT_EQ(w->Left(), area.left() + (area.width() - 200) / 2);
 }
 
 class AppLog : public Application {

@@ -1,3 +1,4 @@
+#include <QWidget>
 #include <string>
 
 #include "tests/support/AppFixture.h"
@@ -111,6 +112,74 @@ TEST_F(RecordWindowPlacementTest, HiddenWhileInactiveAndNothingStoredWhileHidden
   EXPECT_EQ(Settings().substr(6), "50305030");
   W().Event_Activate();
   EXPECT_TRUE(Rec().Visible());
+  EXPECT_EQ(DX(), 30) << "shown again where it was moved while hidden";
+}
+
+// A window manager may put a hidden window back anywhere (one puts it where its frame was, a title
+// bar's height higher each time): every show places it at the stored offset again.
+TEST_F(RecordWindowPlacementTest, EveryShowPlacesItAtTheStoredOffsetWhateverHappenedWhileHidden) {
+  Start(
+      "030311"
+      "5030"
+      "5055");
+  ASSERT_TRUE(W().ItsPlayerRecordWindow);
+  for (int cycle = 0; cycle < 3; ++cycle) {
+    W().Event_Deactivate();
+    ASSERT_FALSE(Rec().Visible());
+    QWidget* top = Rec().Widget();
+    top->setGeometry(top->geometry().translated(0, -35));
+    W().Event_Activate();
+    EXPECT_TRUE(Rec().Visible());
+    EXPECT_EQ(DX(), 30) << "cycle " << cycle;
+    EXPECT_EQ(DY(), 55) << "cycle " << cycle;
+  }
+  EXPECT_EQ(Settings().substr(6), "50305055");
+}
+
+// An offset over the main window's menu bar (as one stored where no positions were known) would
+// keep the menus from the player.
+TEST_F(RecordWindowPlacementTest, AStoredOffsetOverTheMenuBarIsMovedClearOfIt) {
+  struct Case {
+    const char* offsets;
+    int dx, dy;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"50004982", 30, 30, "50305030"},    // right over the menu bar
+      {"49004990", 30, 30, "50305030"},    // its right end over the bar's left end
+      {"50005000", 0, 0, "50005000"},      // just below the bar
+      {"50004900", 0, -100, "50004900"},   // above the main window's title bar
+      {"54004982", 400, -18, "54004982"},  // beside the main window
+  };
+  for (const Case& c : cases) {
+    Start(std::string("030311") + c.offsets);
+    ASSERT_TRUE(W().ItsPlayerRecordWindow);
+    EXPECT_EQ(DX(), c.dx) << c.offsets;
+    EXPECT_EQ(DY(), c.dy) << c.offsets;
+    EXPECT_EQ(Settings().substr(6), c.stored) << c.offsets;
+    Stop();
+  }
+}
+
+// A Wayland compositor tells no positions: what the program reads there is no place to keep.
+TEST_F(RecordWindowPlacementTest, WhereNoPositionsAreKnownTheStoredOffsetIsLeftAsItWas) {
+  struct Override {
+    Override() { SetWindowPositionsKnownForTesting(0); }
+    ~Override() { SetWindowPositionsKnownForTesting(-1); }
+  } unknown;
+  Start(
+      "030311"
+      "5000"
+      "4982");
+  ASSERT_TRUE(W().ItsPlayerRecordWindow);
+  EXPECT_EQ(DY(), 30) << "not placed clear of the menu bar";
+  QWidget* top = Rec().Widget();
+  top->setGeometry(top->geometry().translated(15, 5));  // as the window system reports a place
+  EXPECT_EQ(Settings().substr(6), "50004982");
+  Stop();
+  EXPECT_EQ(SettingsFile(),
+            "00030311"
+            "50004982");
 }
 
 TEST_F(RecordWindowPlacementTest, UserClosingForgetsItQuittingKeepsItForTheNextStart) {

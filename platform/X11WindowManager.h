@@ -1,0 +1,14 @@
+#pragma once
+
+class QWidget;
+
+// Platform-internal: what the program tells an X11 window manager itself, where the toolkit does
+// not ask as the program wants. Each does nothing on another window system.
+
+// Keeps the keyboard grabs of a window manager (moving a window, its own menus) from reaching the
+// toolkit as focus changes. Installed once.
+void EnsureGrabFocusFilter();
+
+// Asks for exactly these boxes and functions of a window with a title bar (_MOTIF_WM_HINTS); the
+// toolkit leaves every function on when no box is asked for.
+void SetMotifHints(QWidget* top, bool close, bool minimize, bool maximize, bool resizeable);
