@@ -22,10 +22,12 @@
 
 #include "tests/support/ProgramUnderTest.h"
 
-// Output of a shell command (stderr dropped); none runs longer than 20 s.
+// Output of a shell command (stderr dropped); none runs longer than 20 s. The X utilities print
+// window titles in the locale's encoding; the tests compare them as UTF-8 whatever the machine's
+// locale is.
 inline std::string Sh(const std::string& command) {
   std::string out;
-  if (FILE* p = ::popen(("timeout 20 " + command + " 2>/dev/null").c_str(), "r")) {
+  if (FILE* p = ::popen(("LC_ALL=C.UTF-8 timeout 20 " + command + " 2>/dev/null").c_str(), "r")) {
     char buf[4096];
     std::size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
