@@ -1,6 +1,12 @@
+#include <sys/resource.h>
+#include <zlib.h>
+
 #include <QFontDatabase>
 #include <QImage>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 #include "platform/Graphics.h"
 #include "platform/Picture.h"
@@ -220,5 +226,63 @@ TEST(Picture, OpensPngFilesAndRefusesOthers) {
   EXPECT_EQ(p->Pixel(4, 2), Color(10, 20, 30));
   EXPECT_FALSE(Picture::Open((dir / "missing.png").string()));
   EXPECT_FALSE(Picture::Open(dir.Write("bad.png", "not a picture").string()));
+}
+
+// A valid PNG file of black RGB pixels, compressed row by row as it is made, so that even one of
+// a huge size costs little to make and little on disk.
+std::string BlackPng(int w, int h) {
+  const auto be32 = [](uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  const auto chunk = [&](const std::string& type, const std::string& body) {
+    const std::string typed = type + body;
+    return be32(uint32_t(body.size())) + typed +
+           be32(uint32_t(
+               crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+  };
+  z_stream z{};
+  deflateInit2(&z, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE);
+  std::vector<unsigned char> row(1 + size_t(w) * 3, 0), out(1 << 16);
+  std::string packed;
+  for (int y = 0; y < h; ++y) {
+    z.next_in = row.data();
+    z.avail_in = uInt(row.size());
+    do {
+      z.next_out = out.data();
+      z.avail_out = uInt(out.size());
+      deflate(&z, y + 1 == h ? Z_FINISH : Z_NO_FLUSH);
+      packed.append(reinterpret_cast<const char*>(out.data()), out.size() - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  const std::string header =
+      be32(uint32_t(w)) + be32(uint32_t(h)) + std::string("\x08\x02\0\0\0", 5);
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) +
+         chunk("IEND", "");
+}
+
+long PeakResidentKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A small file that stands for a picture of 8192 x 8192 (256 MB decoded) is refused before it is
+// decoded: such a picture in place of one of the program's costs neither memory nor time.
+TEST(Picture, APictureLargerThanTheToolkitReadsIsRefusedBeforeItIsDecoded) {
+  TempDir dir;
+  const auto small = dir.Write("small.png", BlackPng(64, 64));
+  const auto p = Picture::Open(small.string());
+  ASSERT_TRUE(p) << "the file maker makes no valid PNG file";
+  EXPECT_EQ(p->Width(), 64);
+  EXPECT_EQ(p->Pixel(63, 63), kBlack);
+
+  const auto huge = dir.Write("huge.png", BlackPng(8192, 8192));
+  EXPECT_LT(std::filesystem::file_size(huge), 1u << 20);
+  const long peakBefore = PeakResidentKb();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Picture::Open(huge.string()));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(PeakResidentKb() - peakBefore, 32 * 1024) << "kB more at the peak";
 }
 }  // namespace
