@@ -4,7 +4,6 @@
 
 #include "foundation/Assets.h"
 #include "platform/Fonts.h"
-#include "platform/Style.h"
 #include "shell/Startup.h"
 
 int main(int argc, char** argv) {
@@ -15,7 +14,6 @@ int main(int argc, char** argv) {
   QFont font = QApplication::font();
   font.setFamilies({QStringLiteral("IPAGothic"), font.family()});
   QApplication::setFont(font);
-  UseDeferredStyle();
   // Before the main window's first layout: the font library leaks when two threads load it at once.
   fonts.join();
   const int code = _Main();
