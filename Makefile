@@ -3,7 +3,6 @@
 # make bench builds and runs the benchmarks; make fuzz runs the roster-file and settings fuzzers
 
 PACKAGES := cmake make g++ pkg-config qt6-base-dev qt6-multimedia-dev libgl-dev libxcb1-dev zlib1g-dev \
-            libfontconfig-dev \
             fonts-ipafont-gothic libgtest-dev libgmock-dev libbenchmark-dev clang-format
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # The end-to-end tests play the real program on a virtual X server under a window manager.
