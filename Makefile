@@ -60,9 +60,9 @@ fuzz:
 
 # Draws the pictures and synthesises the sounds into resources/ again.
 assets: deps
-	cmake -S tools/gen_assets -B build-assets
-	cmake --build build-assets -j $(JOBS)
-	QT_QPA_PLATFORM=offscreen ./build-assets/gen_assets resources
+	cmake -S . -B build-assets -DRS_ASSETS=ON -DRS_TESTS=OFF
+	cmake --build build-assets -j $(JOBS) --target gen_assets
+	QT_QPA_PLATFORM=offscreen ./build-assets/app/bin/gen_assets resources
 
 clean:
 	rm -rf build build-test build-bench build-fuzz build-assets
