@@ -142,9 +142,13 @@ FolderItemPtr _GetApplicationBundleResources() {
   if (!binFolder || !binFolder->Directory()) return nullptr;
   const FolderItemPtr bundle = binFolder->Parent();
   if (!bundle || !bundle->Directory()) return nullptr;
-  FolderItemPtr resources = bundle->Child("Resources");
-  if (!resources || !resources->Directory()) return nullptr;
-  return resources;
+  // Built, the program runs beside its Resources; installed, from the installation's bin folder,
+  // with its pictures and sounds in its data folder.
+  for (const char* name : {"Resources", RS_DATA_FOLDER}) {
+    FolderItemPtr resources = bundle->Child(name);
+    if (resources && resources->Directory()) return resources;
+  }
+  return nullptr;
 }
 
 SoundPtr SoundVolSnd() { return LoadSound(kSoundVolSnd); }

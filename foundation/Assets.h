@@ -8,8 +8,9 @@
 // hands out the same shared object; nil means the asset is not available. Pictures that failed to
 // load are tried again at every call, sounds only once per run, cursors until they are found.
 
-// The bundle's resources folder (the executable's folder's parent's "Resources"); computed anew
-// at every call, nil when a folder on the way is missing.
+// The bundle's resources folder (the executable's folder's parent's "Resources"), or where there
+// is none, the installed program's data folder ("share/RuvakiSendoru" beside its bin folder);
+// computed anew at every call, nil when a folder on the way is missing.
 FolderItemPtr _GetApplicationBundleResources();
 
 SoundPtr SoundVolSnd();
