@@ -37,8 +37,8 @@ struct Output {
   bool ok = true;
 };
 
-// Opaque pictures are written with every row unfiltered: the files come out no larger for this
-// artwork, and the game decodes them at start-up in half the time of adaptively filtered ones.
+// Opaque pictures are written with every row unfiltered: for this artwork the files come out no
+// larger than with the toolkit's adaptive filters.
 QByteArray PngChunk(const char* type, const QByteArray& body) {
   QByteArray out;
   const auto be32 = [&out](quint32 v) {
