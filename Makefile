@@ -1,10 +1,8 @@
 # make run   installs what is missing, builds and starts the game
 # make test  installs what is missing, builds with ASan+UBSan and runs every test
-# make bench builds and runs the benchmarks; make fuzz runs the roster-file, settings and picture
-# fuzzers
+# make bench builds and runs the benchmarks; make fuzz runs the roster-file and settings fuzzers
 
 PACKAGES := cmake make g++ pkg-config qt6-base-dev libsdl2-dev libgl-dev libxcb1-dev zlib1g-dev \
-            libfontconfig-dev \
             fonts-ipafont-gothic libgtest-dev libgmock-dev libbenchmark-dev clang-format
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # The end-to-end tests play the real program on a virtual X server under three window managers,
@@ -57,26 +55,21 @@ bench:
 # speed (stat::average_exec_per_sec) at the end. An input that fails is kept in build-fuzz/.
 FUZZ_ROSTER_RUNS ?= 1000000
 FUZZ_SETTINGS_RUNS ?= 200000
-FUZZ_PNG_RUNS ?= 300000
 fuzz:
 	$(MAKE) deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DRS_SANITIZE=ON -DRS_TESTS=OFF -DRS_FUZZ=ON
-	cmake --build build-fuzz -j $(JOBS) --target roster_file_fuzzer settings_fuzzer png_fuzzer
+	cmake --build build-fuzz -j $(JOBS) --target roster_file_fuzzer settings_fuzzer
 	./build-fuzz/app/bin/roster_file_fuzzer -runs=$(FUZZ_ROSTER_RUNS) -max_len=1024 \
 	  -print_final_stats=1 -artifact_prefix=build-fuzz/
 	./build-fuzz/app/bin/settings_fuzzer -runs=$(FUZZ_SETTINGS_RUNS) -max_len=256 \
 	  -print_final_stats=1 -artifact_prefix=build-fuzz/
-	rm -rf build-fuzz/png-corpus && mkdir -p build-fuzz/png-corpus build-fuzz/png-seeds
-	cp resources/*.png build-fuzz/png-seeds/
-	./build-fuzz/app/bin/png_fuzzer -runs=$(FUZZ_PNG_RUNS) -max_len=65536 \
-	  -print_final_stats=1 -artifact_prefix=build-fuzz/ build-fuzz/png-corpus build-fuzz/png-seeds
 
 # Draws the pictures and synthesises the sounds into resources/ again.
 assets: deps
-	cmake -S tools/gen_assets -B build-assets
-	cmake --build build-assets -j $(JOBS)
-	QT_QPA_PLATFORM=offscreen ./build-assets/gen_assets resources
+	cmake -S . -B build-assets -DRS_ASSETS=ON -DRS_TESTS=OFF
+	cmake --build build-assets -j $(JOBS) --target gen_assets
+	QT_QPA_PLATFORM=offscreen ./build-assets/app/bin/gen_assets resources
 
 clean:
 	rm -rf build build-test build-bench build-fuzz build-assets

@@ -226,6 +226,14 @@ int main(int argc, char** argv) {
                   Median(samples[i], start) / Median(base, start),
                   Median(samples[i], cpu) / Median(base, cpu),
                   Median(samples[i], rss) / Median(base, rss));
+      // Launched in the same round, a program and the baseline meet the same load on the machine.
+      std::vector<Sample> paired;
+      for (size_t round = 0; round < base.size(); ++round)
+        paired.push_back({samples[i][round].startMs / base[round].startMs, 0, 0, 0});
+      std::printf(
+          "    time over the baseline's in the same round: median %.3f, middle half %.3f to "
+          "%.3f\n",
+          Median(paired, start), Quantile(paired, start, 0.25), Quantile(paired, start, 0.75));
     }
   }
   return 0;

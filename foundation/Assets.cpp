@@ -1,8 +1,5 @@
 #include "foundation/Assets.h"
 
-#include <string>
-#include <vector>
-
 #include "platform/Application.h"
 
 namespace {
@@ -91,13 +88,6 @@ PictureCache gPictures[kPictureCount] = {
     {"Winner0Pict.png", false, nullptr},      {"Winner1Pict.png", false, nullptr},
 };
 
-// The pictures the main window shows as it opens, in the order it asks for them.
-constexpr PictureId kShownAtOpen[] = {
-    kBackPict,         kQuitButtonPictN,  kStartButtonPictN, kPointBarPict,    kPointDispPict,
-    kDiceBackPict,     kPlayerDispPict,   kPlayerPict,       kQuitButtonPictD, kQuitButtonPictR,
-    kStartButtonPictD, kStartButtonPictR, kFieldPict,        kCellPict,
-};
-
 SoundCache gSounds[kSoundCount] = {
     {"SoundVolSnd.wav", nullptr}, {"SilenceSnd.wav", nullptr}, {"MoveSnd.wav", nullptr},
     {"KickSnd.wav", nullptr},     {"StepSnd.wav", nullptr},    {"EndSnd.wav", nullptr},
@@ -152,24 +142,13 @@ FolderItemPtr _GetApplicationBundleResources() {
   if (!binFolder || !binFolder->Directory()) return nullptr;
   const FolderItemPtr bundle = binFolder->Parent();
   if (!bundle || !bundle->Directory()) return nullptr;
-  FolderItemPtr resources = bundle->Child("Resources");
-  if (!resources || !resources->Directory()) return nullptr;
-  return resources;
-}
-
-void PrefetchPictures(std::function<void()> then) {
-  std::vector<std::string> paths;
-  if (const FolderItemPtr folder = _GetApplicationBundleResources()) {
-    for (PictureId id : kShownAtOpen) {
-      if (const FolderItemPtr file = folder->Child(gPictures[id].file))
-        paths.push_back(file->Path().string());
-    }
+  // Built, the program runs beside its Resources; installed, from the installation's bin folder,
+  // with its pictures and sounds in its data folder.
+  for (const char* name : {"Resources", RS_DATA_FOLDER}) {
+    FolderItemPtr resources = bundle->Child(name);
+    if (resources && resources->Directory()) return resources;
   }
-  // The board's and the holders' first cursors, built into the program.
-  const ::ResourceFork builtIn;
-  for (CursorId id : {kMove0cursor, kButtonCursor})
-    paths.push_back(builtIn.ImagePath(gCursors[id].id));
-  Picture::Prefetch(paths, std::move(then));
+  return nullptr;
 }
 
 SoundPtr SoundVolSnd() { return LoadSound(kSoundVolSnd); }

@@ -1,6 +1,4 @@
 #pragma once
-#include <functional>
-
 #include "platform/FolderItem.h"
 #include "platform/MouseCursor.h"
 #include "platform/Picture.h"
@@ -10,14 +8,10 @@
 // hands out the same shared object; nil means the asset is not available. Pictures that failed to
 // load are tried again at every call, sounds only once per run, cursors until they are found.
 
-// The bundle's resources folder (the executable's folder's parent's "Resources"); computed anew
-// at every call, nil when a folder on the way is missing.
+// The bundle's resources folder (the executable's folder's parent's "Resources"), or where there
+// is none, the installed program's data folder ("share/RuvakiSendoru" beside its bin folder);
+// computed anew at every call, nil when a folder on the way is missing.
 FolderItemPtr _GetApplicationBundleResources();
-
-// Has the pictures and the built-in cursors the main window shows as it opens decoded on a thread
-// of their own, so that the toolkit's start and their decoding overlap. Their accessors load and
-// cache them as before, and find them decoded. `then`, when given, runs on that thread afterwards.
-void PrefetchPictures(std::function<void()> then = {});
 
 SoundPtr SoundVolSnd();
 SoundPtr SilenceSnd();

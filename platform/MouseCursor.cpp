@@ -4,11 +4,8 @@
 
 #include <QCursor>
 #include <QFile>
-#include <QImage>
 #include <QPixmap>
 #include <QString>
-
-#include "platform/Picture.h"
 
 // Outside any namespace, as the resource's initialiser is declared there. Calling it keeps the
 // linker from dropping the built-in cursors out of the static library.
@@ -27,10 +24,7 @@ struct MouseCursor::Impl {
 
 MouseCursor::MouseCursor(const std::string& imagePath, int hotX, int hotY)
     : impl_(std::make_unique<Impl>()) {
-  const QString path = QString::fromStdString(imagePath);
-  QImage own = Picture::TakePrefetched(imagePath);
-  if (own.isNull()) own = Picture::ReadOwnPng(imagePath);
-  QPixmap pixmap = own.isNull() ? QPixmap(path) : QPixmap::fromImage(own);
+  const QPixmap pixmap(QString::fromStdString(imagePath), "png");
   if (pixmap.isNull()) return;
   hotX = std::clamp(hotX, 0, pixmap.width() - 1);
   hotY = std::clamp(hotY, 0, pixmap.height() - 1);

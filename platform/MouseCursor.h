@@ -21,15 +21,14 @@ using MouseCursorPtr = std::shared_ptr<MouseCursor>;
 // The application's cursors by resource ID: ID.png under a root, with the hot spots of
 // hotspots.txt there ("ID X Y" per line). The default root is the set built into the program, so
 // the cursors do not depend on any folder; tests give a folder of their own. Each getCursor reads
-// its cursor afresh and nothing is read before the first call, except a built-in cursor's picture
-// that the program had decoded ahead (Picture::Prefetch of its ImagePath), taken once.
+// its cursor afresh and nothing is read before the first call.
 class ResourceFork {
  public:
   ResourceFork();
   explicit ResourceFork(std::string cursorFolder);
   MouseCursorPtr getCursor(int id) const;  // nullptr when there is no such cursor
-  std::string ImagePath(int id) const;     // where getCursor reads the cursor's picture
 
  private:
+  std::string ImagePath(int id) const;
   std::string root_;
 };

@@ -1,21 +1,11 @@
 #include "platform/Picture.h"
 
-#include <sys/stat.h>
-
-#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QString>
-#include <condition_variable>
-#include <mutex>
-#include <optional>
-#include <system_error>
-#include <thread>
-#include <vector>
+#include <algorithm>
 
-#include "platform/FolderItem.h"
 #include "platform/Graphics.h"
-#include "platform/PngReader.h"
 
 struct Picture::Impl {
   QImage image;
@@ -59,167 +49,12 @@ void Picture::Whiten() const {
 
 Picture::~Picture() = default;
 
-namespace {
-// Which file, as it was when read: a picture decoded ahead of time is used only if its file is
-// still the same.
-struct FileStamp {
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = -1;
-  timespec modified{};
-  bool operator==(const FileStamp& o) const {
-    return device == o.device && inode == o.inode && size == o.size &&
-           modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
-  }
-};
-
-FileStamp StampOf(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_size, st.st_mtim}; }
-
-// The program's own pictures are read without the toolkit's image plugins. Nothing when the file
-// cannot be opened; a null image when it is for the toolkit to try.
-std::optional<QImage> DecodeOwnPngFile(const std::string& path, FileStamp* stamp) {
-  // Stamped before it is read: a file changed in between is never taken for the one decoded.
-  struct stat st {};
-  if (stamp && ::stat(path.c_str(), &st) == 0) *stamp = StampOf(st);
-  const std::optional<std::string> bytes = FolderItem(path).ReadAll();
-  if (!bytes) return std::nullopt;
-  return Picture::DecodeOwnPng(reinterpret_cast<const unsigned char*>(bytes->data()),
-                               bytes->size());
-}
-
-// A resource built into the program (":/..."): it cannot change while the program runs.
-bool BuiltIn(const std::string& path) { return path.rfind(":/", 0) == 0; }
-
-// Pictures decoded on a thread of their own while the program starts, each taken once.
-struct Prefetch {
-  struct Item {
-    std::string path;
-    FileStamp stamp;
-    QImage image;
-    bool done = false;
-    bool taken = false;
-  };
-  std::mutex mutex;
-  std::condition_variable decoded;
-  std::vector<Item> items;
-  std::function<void()> then;
-  bool started = false;
-  std::thread worker;
-
-  ~Prefetch() {
-    if (worker.joinable()) worker.join();
-  }
-
-  void Run() {
-    for (size_t i = 0;; ++i) {
-      std::string path;
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (i >= items.size()) break;
-        path = items[i].path;
-      }
-      FileStamp stamp;
-      QImage image = BuiltIn(path) ? Picture::ReadOwnPng(path)
-                                   : DecodeOwnPngFile(path, &stamp).value_or(QImage());
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        items[i].image = std::move(image);
-        items[i].stamp = stamp;
-        items[i].done = true;
-      }
-      decoded.notify_all();
-    }
-    if (then) then();
-  }
-
-  // The image decoded ahead for this path, or null; waits while it is being decoded.
-  QImage Take(const std::string& path) {
-    std::unique_lock<std::mutex> lock(mutex);
-    for (Item& item : items) {
-      if (item.path != path || item.taken) continue;
-      decoded.wait(lock, [&item] { return item.done; });
-      item.taken = true;
-      QImage image = std::move(item.image);
-      item.image = QImage();
-      if (BuiltIn(path)) return image;
-      struct stat st {};
-      if (image.isNull() || ::stat(path.c_str(), &st) != 0 || !(StampOf(st) == item.stamp))
-        return QImage();
-      return image;
-    }
-    return QImage();
-  }
-};
-
-Prefetch& ThePrefetch() {
-  static Prefetch prefetch;
-  return prefetch;
-}
-}  // namespace
-
-QImage Picture::DecodeOwnPng(const unsigned char* data, size_t size) {
-  PngReader reader(data, size);
-  if (!reader.ReadHeader()) return QImage();
-  QImage image(reader.Width(), reader.Height(),
-               reader.HasAlpha() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-  if (image.isNull()) return QImage();
-  if (!reader.ReadPixels(reinterpret_cast<uint32_t*>(image.bits()),
-                         static_cast<size_t>(image.bytesPerLine())))
-    return QImage();
-  return image;
-}
-
-void Picture::Prefetch(const std::vector<std::string>& paths, std::function<void()> then) {
-  ::Prefetch& p = ThePrefetch();
-  std::lock_guard<std::mutex> lock(p.mutex);
-  if (p.started || (paths.empty() && !then)) return;  // once per run
-  p.started = true;
-  for (const std::string& path : paths) p.items.push_back({path, {}, QImage(), false, false});
-  p.then = std::move(then);
-  try {
-    p.worker = std::thread([&p] { p.Run(); });
-  } catch (const std::system_error&) {
-    // No thread to be had: each picture is decoded when it is opened, and the rest is left to
-    // whoever needs it.
-    p.items.clear();
-    p.then = nullptr;
-  }
-}
-
-void Picture::FinishPrefetch() {
-  ::Prefetch& p = ThePrefetch();
-  std::thread worker;
-  {
-    std::lock_guard<std::mutex> lock(p.mutex);
-    worker = std::move(p.worker);
-  }
-  if (worker.joinable()) worker.join();
-}
-
-QImage Picture::ReadOwnPng(const std::string& path) {
-  QFile file(QString::fromStdString(path));
-  if (!file.open(QIODevice::ReadOnly)) return QImage();
-  const QByteArray bytes = file.readAll();
-  return DecodeOwnPng(reinterpret_cast<const unsigned char*>(bytes.constData()),
-                      static_cast<size_t>(bytes.size()));
-}
-
-QImage Picture::TakePrefetched(const std::string& path) { return ThePrefetch().Take(path); }
-
 std::shared_ptr<Picture> Picture::Open(const std::string& path) {
-  QImage loaded = ThePrefetch().Take(path);
-  if (loaded.isNull()) {
-    std::optional<QImage> own = DecodeOwnPngFile(path, nullptr);
-    if (!own) return nullptr;
-    loaded = std::move(*own);
-  }
-  if (loaded.isNull()) {
-    // Anything else the program is given must still be a PNG file: it is not tried with every
-    // decoder.
-    QImageReader reader(QString::fromStdString(path), "png");
-    reader.setAutoDetectImageFormat(false);
-    loaded = reader.read();
-  }
+  // The program's pictures are PNG files: nothing else is tried with every decoder the toolkit has.
+  // The reader refuses an image above its allocation limit before decoding it.
+  QImageReader reader(QString::fromStdString(path), "png");
+  reader.setAutoDetectImageFormat(false);
+  const QImage loaded = reader.read();
   if (loaded.isNull() || loaded.width() <= 0 || loaded.height() <= 0) return nullptr;
   auto p = std::make_shared<Picture>(0, 0, 32);
   // A picture without alpha stays opaque, so that drawing it is a plain copy with no blending.

@@ -1,9 +1,6 @@
 #pragma once
-#include <cstddef>
-#include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/Color.h"
 
@@ -19,21 +16,8 @@ class Picture {
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
 
-  // nullptr when the file is missing or is not a readable image.
+  // nullptr when the file is missing, is not a PNG file, or is larger than the toolkit reads.
   static std::shared_ptr<Picture> Open(const std::string& path);
-  // Starts decoding these files on a thread of its own (once per run), so that a program can have
-  // its first pictures decoded while the toolkit starts. Open takes such a picture once, if its
-  // file has not changed since; every other Open reads the file. A path starting with ":/" is a
-  // resource built into the program (a cursor's picture), taken by TakePrefetched. `then`, when
-  // given, runs on the same thread once the pictures are decoded: more start-up work done ahead
-  // costs less on that thread than on one more.
-  static void Prefetch(const std::vector<std::string>& paths, std::function<void()> then = {});
-  // Waits until that thread has done all its work, `then` included (at once when none was
-  // started). The pictures it decoded stay to be taken.
-  static void FinishPrefetch();
-  // Platform-internal: the image decoded ahead for this path, once; null when there is none or its
-  // file has changed since.
-  static QImage TakePrefetched(const std::string& path);
 
   int Width() const;
   int Height() const;
@@ -47,12 +31,6 @@ class Picture {
 
   // The pixel's colour; white outside the picture, so a point outside a mask is never hot.
   Color Pixel(int x, int y) const;
-
-  // Platform-internal: the program's own kind of PNG file (see PngReader) decoded without the
-  // toolkit's image plugins, unpremultiplied; a null image for any other bytes.
-  static QImage DecodeOwnPng(const unsigned char* data, size_t size);
-  // The same for the file or built-in resource (":/...") at path; null when it cannot be read.
-  static QImage ReadOwnPng(const std::string& path);
 
   // Platform-internal access for drawing and display.
   QImage& Image();

@@ -50,6 +50,20 @@ TEST_F(AssetsTest, TheResourcesFolderIsBesideTheExecutablesFolder) {
   EXPECT_FALSE(_GetApplicationBundleResources());
 }
 
+// Installed, the program runs from the installation's bin folder; its pictures and sounds are in
+// its data folder there. A Resources folder beside the bin folder comes first.
+TEST_F(AssetsTest, TheInstalledProgramFindsItsDataFolder) {
+  const fs::path data = bundle_ / RS_DATA_FOLDER;
+  fs::create_directories(data);
+  assetfiles::WritePng(data / "FieldPict.png", 253, 253);
+  ASSERT_TRUE(_GetApplicationBundleResources());
+  EXPECT_EQ(_GetApplicationBundleResources()->Path(), data);
+  ASSERT_TRUE(FieldPict());
+  EXPECT_EQ(FieldPict()->Width(), 253);
+  MakeResources();
+  EXPECT_EQ(_GetApplicationBundleResources()->Path(), Resources());
+}
+
 TEST_F(AssetsTest, AMissingPictureIsTriedAgainUntilItLoadsThenKept) {
   MakeResources();
   EXPECT_FALSE(CellPict());
@@ -254,7 +268,7 @@ TEST(RealAssets, EveryAssetOpensAtItsFixedSize) {
   };
   // The built-in cursors point where the generator's list says.
   std::map<int, QPoint> hotSpots;
-  std::ifstream list(_GetApplicationBundleResources()->Path() / "cursors" / "hotspots.txt");
+  std::ifstream list(fs::path(RS_RESOURCES_SOURCE) / "cursors" / "hotspots.txt");
   for (int listId, x, y; list >> listId >> x >> y;) hotSpots[listId] = QPoint(x, y);
   ASSERT_EQ(hotSpots.size(), 14u);
   int id = 168;

@@ -1,9 +1,13 @@
+#include <sys/resource.h>
+
 #include <QFontDatabase>
 #include <QImage>
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include "platform/Graphics.h"
 #include "platform/Picture.h"
+#include "tests/support/BlackPng.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -220,5 +224,30 @@ TEST(Picture, OpensPngFilesAndRefusesOthers) {
   EXPECT_EQ(p->Pixel(4, 2), Color(10, 20, 30));
   EXPECT_FALSE(Picture::Open((dir / "missing.png").string()));
   EXPECT_FALSE(Picture::Open(dir.Write("bad.png", "not a picture").string()));
+}
+
+long PeakResidentKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// A small file that stands for a picture of 8192 x 8192 (256 MB decoded) is refused before it is
+// decoded: such a picture in place of one of the program's costs neither memory nor time.
+TEST(Picture, APictureLargerThanTheToolkitReadsIsRefusedBeforeItIsDecoded) {
+  TempDir dir;
+  const auto small = dir.Write("small.png", BlackPng(64, 64));
+  const auto p = Picture::Open(small.string());
+  ASSERT_TRUE(p) << "the file maker makes no valid PNG file";
+  EXPECT_EQ(p->Width(), 64);
+  EXPECT_EQ(p->Pixel(63, 63), kBlack);
+
+  const auto huge = dir.Write("huge.png", BlackPng(8192, 8192));
+  EXPECT_LT(std::filesystem::file_size(huge), 1u << 20);
+  const long peakBefore = PeakResidentKb();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(Picture::Open(huge.string()));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_LT(PeakResidentKb() - peakBefore, 32 * 1024) << "kB more at the peak";
 }
 }  // namespace

@@ -10,7 +10,6 @@
 #include "platform/Control.h"
 #include "platform/Keyboard.h"
 #include "platform/MouseCursor.h"
-#include "platform/Picture.h"
 #include "platform/Random.h"
 #include "tests/support/TestSupport.h"
 
@@ -83,10 +82,6 @@ TEST(Services, CursorsByResourceId) {
 
 TEST(Services, BuiltInCursorsLookAsTheToolkitReadsThem) {
   ResourceFork fork;
-  // Two of them decoded ahead, as the program has its first ones: the same cursors, taken once.
-  Picture::Prefetch({fork.ImagePath(168), fork.ImagePath(175)});
-  ASSERT_FALSE(Picture::TakePrefetched(fork.ImagePath(168)).isNull());
-  EXPECT_TRUE(Picture::TakePrefetched(fork.ImagePath(168)).isNull());
   for (int id = 168; id <= 181; ++id) {
     SCOPED_TRACE(id);
     auto c = fork.getCursor(id);

@@ -37,8 +37,8 @@ struct Output {
   bool ok = true;
 };
 
-// Opaque pictures are written with every row unfiltered: the files come out no larger for this
-// artwork, and the game decodes them at start-up in half the time of adaptively filtered ones.
+// Opaque pictures are written with every row unfiltered: for this artwork the files come out no
+// larger than with the toolkit's adaptive filters.
 QByteArray PngChunk(const char* type, const QByteArray& body) {
   QByteArray out;
   const auto be32 = [&out](quint32 v) {
@@ -704,17 +704,21 @@ QImage MakeBackPict() {
   return img;
 }
 
-QImage MakeIconPict() {
-  QImage img(32, 32, QImage::Format_RGB32);
-  img.fill(Qt::white);
+// Two oni on a corner of the board, on a rounded tile drawn at size x size pixels over the given
+// background: the About window's icon at 32 on white, the desktop's icon at larger sizes with
+// see-through corners.
+QImage MakeBoardTile(int size, QImage::Format format, const QColor& background) {
+  QImage img(size, size, format);
+  img.fill(background);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing, true);
-  QImage wood(32, 32, QImage::Format_RGB32);
+  QImage wood(size, size, QImage::Format_RGB32);
   PaintWood(wood, wood.rect(), kWood, 41);
+  p.scale(size / 32.0, size / 32.0);
   QPainterPath tile;
   tile.addRoundedRect(QRectF(0.5, 0.5, 31, 31), 5, 5);
   p.setClipPath(tile);
-  p.drawImage(0, 0, wood);
+  p.drawImage(QRectF(0, 0, 32, 32), wood);
   p.setClipping(false);
   p.setPen(QPen(kGrid, 1.0));
   p.setBrush(Qt::NoBrush);
@@ -734,6 +738,8 @@ QImage MakeIconPict() {
   p.restore();
   return img;
 }
+
+QImage MakeIconPict() { return MakeBoardTile(32, QImage::Format_RGB32, Qt::white); }
 
 // The maker's mark: a quill writing out one byte.
 QImage MakeQuillbytePict() {
@@ -1151,6 +1157,13 @@ int main(int argc, char** argv) {
   SaveImage(out, MakeButton(false, ButtonState::Disabled), "QuitButtonPictD.png");
   SaveImage(out, MakeWinnerPict(0, jpFamily), "Winner0Pict.png");
   SaveImage(out, MakeWinnerPict(1, jpFamily), "Winner1Pict.png");
+  // The program's icon on the desktop, in the icon theme's sizes.
+  for (int size : {48, 128}) {
+    const QString folder = QString("icons/hicolor/%1x%1/apps").arg(size);
+    QDir().mkpath(out.dir + "/" + folder);
+    SaveImage(out, MakeBoardTile(size, QImage::Format_ARGB32_Premultiplied, Qt::transparent),
+              folder + "/RuvakiSendoru.png");
+  }
 
   MakeSounds(out);
 

@@ -1,5 +1,0 @@
-#include "platform/Fonts.h"
-
-#include <fontconfig/fontconfig.h>
-
-void LoadFontConfiguration() { FcInit(); }

@@ -1,0 +1,244 @@
+// The real program started as a player starts it, on a virtual X server of its own: installed into
+// a prefix, or with pictures that the toolkit refuses to read. What the program shows is read back
+// from the server.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <QImage>
+#include <QString>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/BlackPng.h"
+#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+const int kContentSize = 333;  // the main window's content, below its menu bar
+
+// A process with its output in a log file, ended when this goes.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+        const fs::path& log, int fd3 = -1) {
+    pid_ = ::fork();
+    if (pid_ != 0) return;
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (out >= 0) {
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+    }
+    if (fd3 >= 0) ::dup2(fd3, 3);
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    ::_exit(127);
+  }
+  ~Child() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 500; ++i) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t Pid() const { return pid_; }
+
+  // The most memory the process has held so far (VmHWM, kB); 0 once it is gone.
+  long PeakMemoryKb() const {
+    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+    std::string key;
+    long value = 0;
+    while (status >> key) {
+      if (key == "VmHWM:" && status >> value) return value;
+      status.ignore(1 << 12, '\n');
+    }
+    return 0;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The program's first top-level window on a display of its own, as the display shows it.
+class ProgramOnDisplay {
+ public:
+  ProgramOnDisplay(const fs::path& program, const TempDir& dir) {
+    int fds[2];
+    if (::pipe(fds) != 0) return;
+    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                             "800x600x24", "-nolisten", "tcp"},
+                    std::map<std::string, std::string>{}, dir / "xvfb.log", fds[1]);
+    ::close(fds[1]);
+    display_ = ReadDisplayName(fds[0]);
+    if (display_.empty()) return;
+    fs::create_directories(dir / "config");
+    program_.emplace(
+        std::vector<std::string>{program.string()},
+        std::map<std::string, std::string>{
+            {"DISPLAY", display_}, {"QT_QPA_PLATFORM", "xcb"}, {"XDG_CONFIG_HOME", dir / "config"}},
+        dir / "program.log");
+    connection_ = xcb_connect(display_.c_str(), nullptr);
+  }
+  ~ProgramOnDisplay() {
+    if (connection_) xcb_disconnect(connection_);
+  }
+  ProgramOnDisplay(const ProgramOnDisplay&) = delete;
+  ProgramOnDisplay& operator=(const ProgramOnDisplay&) = delete;
+
+  const Child& Program() const { return *program_; }
+
+  // The window once it is shown and `done` holds for its picture; null when that does not happen
+  // within the time given.
+  QImage WaitForWindow(Clock::duration limit, const std::function<bool(const QImage&)>& done) {
+    if (!connection_ || xcb_connection_has_error(connection_)) return QImage();
+    const auto end = Clock::now() + limit;
+    for (;;) {
+      QImage shown = Grab();
+      if (!shown.isNull() && done(shown)) return shown;
+      if (Clock::now() > end) return QImage();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
+ private:
+  // The first mapped top-level window large enough for the main window's content; there is no
+  // window manager to frame it.
+  QImage Grab() {
+    xcb_connection_t* c = connection_;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree) return QImage();
+    QImage found;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree) && found.isNull(); ++i) {
+      xcb_get_window_attributes_reply_t* attributes =
+          xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+      const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+      free(attributes);
+      xcb_get_geometry_reply_t* g =
+          viewable ? xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr) : nullptr;
+      if (g && g->width >= kContentSize && g->height >= kContentSize) {
+        xcb_get_image_reply_t* image =
+            xcb_get_image_reply(c,
+                                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, children[i], 0, 0,
+                                              g->width, g->height, ~0u),
+                                nullptr);
+        // At depth 24 each pixel is 32 bits, blue first: the toolkit's RGB32.
+        if (image && xcb_get_image_data_length(image) == g->width * g->height * 4) {
+          found = QImage(xcb_get_image_data(image), g->width, g->height, g->width * 4,
+                         QImage::Format_RGB32)
+                      .copy();
+        }
+        free(image);
+      }
+      free(g);
+    }
+    free(tree);
+    return found;
+  }
+
+  std::optional<Child> server_;
+  std::optional<Child> program_;
+  std::string display_;
+  xcb_connection_t* connection_ = nullptr;
+};
+
+QImage ShippedPicture(const std::string& name) {
+  return QImage(QString::fromStdString(std::string(RS_RESOURCES_SOURCE) + "/" + name))
+      .convertToFormat(QImage::Format_RGB32);
+}
+
+// The share of the backdrop's pixels that the window shows at its place, below the menu bar; the
+// controls cover the rest.
+double BackdropShown(const QImage& window) {
+  const QImage backdrop = ShippedPicture("BackPict.png");
+  const int top = window.height() - kContentSize;
+  int same = 0;
+  for (int y = 0; y < kContentSize; ++y)
+    for (int x = 0; x < kContentSize; ++x) same += window.pixel(x, top + y) == backdrop.pixel(x, y);
+  return double(same) / (kContentSize * kContentSize);
+}
+
+std::string Field(const fs::path& desktopEntry, const std::string& key) {
+  std::ifstream in(desktopEntry);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key + "=", 0) == 0) return line.substr(key.size() + 1);
+  return "";
+}
+
+// Installed as a desktop installs it, the program finds its pictures in the installation's data
+// folder, and its desktop entry names the installed program and icon.
+TEST(Startup, TheInstalledProgramShowsItsPicturesAndItsMenuEntryLeadsToIt) {
+  TempDir dir;
+  const fs::path prefix = dir / "prefix";
+  const std::string install = std::string("'") + RS_CMAKE_COMMAND + "' --install '" + RS_BUILD_DIR +
+                              "' --prefix '" + prefix.string() + "' > '" +
+                              (dir / "install.log").string() + "' 2>&1";
+  ASSERT_EQ(std::system(install.c_str()), 0) << "cmake --install failed";
+
+  const fs::path entry = prefix / "share" / "applications" / "RuvakiSendoru.desktop";
+  ASSERT_TRUE(fs::is_regular_file(entry));
+  const fs::path program = prefix / "bin" / Field(entry, "Exec");
+  EXPECT_TRUE(fs::is_regular_file(program)) << program;
+  for (const char* size : {"48x48", "128x128"}) {
+    const fs::path icon =
+        prefix / "share" / "icons" / "hicolor" / size / "apps" / (Field(entry, "Icon") + ".png");
+    EXPECT_EQ(QImage(QString::fromStdString(icon.string())).width(), std::atoi(size)) << icon;
+  }
+
+  ProgramOnDisplay shown(program, dir);
+  const QImage window = shown.WaitForWindow(std::chrono::seconds(60),
+                                            [](const QImage& w) { return BackdropShown(w) > 0.2; });
+  EXPECT_FALSE(window.isNull()) << "the installed program showed no window with its backdrop";
+}
+
+// Every picture replaced by a small file that stands for one of 8192 x 8192: the toolkit refuses
+// to read them, the pictures are nil as when their files are missing, and the window shows at once
+// without them.
+TEST(Startup, PicturesTooLargeForTheToolkitDoNotHoldUpTheWindow) {
+  TempDir dir;
+  const fs::path bundle = dir / "bundle";
+  fs::create_directories(bundle / "bin");
+  for (const auto& file : fs::directory_iterator(ProgramPath().parent_path())) {
+    const std::string name = file.path().filename();
+    if (name == "RuvakiSendoru" || file.path().extension() == ".so")
+      fs::copy_file(file.path(), bundle / "bin" / name);
+  }
+  fs::copy(ProgramPath().parent_path().parent_path() / "Resources", bundle / "Resources");
+  const std::string huge = BlackPng(8192, 8192);
+  for (const auto& file : fs::directory_iterator(bundle / "Resources"))
+    if (file.path().extension() == ".png") std::ofstream(file.path(), std::ios::binary) << huge;
+
+  ProgramOnDisplay shown(bundle / "bin" / "RuvakiSendoru", dir);
+  const QImage window =
+      shown.WaitForWindow(std::chrono::seconds(20), [](const QImage&) { return true; });
+  EXPECT_FALSE(window.isNull()) << "no window within 20 s";
+  EXPECT_LT(BackdropShown(window), 0.01);
+  EXPECT_LT(shown.Program().PeakMemoryKb(), 512 * 1024) << "kB at the peak";
+}
+
+}  // namespace
