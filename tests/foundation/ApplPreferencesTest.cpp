@@ -13,6 +13,7 @@
 #include "platform/FolderItem.h"
 #include "platform/Thread.h"
 #include "tests/support/FileTrouble.h"
+#include "tests/support/PreferencesFile.h"
 #include "tests/support/TestSupport.h"
 
 namespace fs = std::filesystem;
@@ -164,10 +165,7 @@ class PrefsFile : public ::testing::Test {
   // A file as another program (or this one) leaves it.
   void WriteFile(const std::string& name, const std::string& content, const std::string& creator,
                  const std::string& type = "PREF") {
-    config_.Write(name, content);
-    FolderItem item(PathOf(name));
-    ASSERT_TRUE(item.SetMacCreator(creator));
-    ASSERT_TRUE(item.SetMacType(type));
+    ASSERT_TRUE(WriteFileWithCodes(PathOf(name), content, {type, creator}));
   }
 
   std::optional<std::string> Content(const std::string& name) const {

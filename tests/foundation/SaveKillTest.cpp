@@ -2,9 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,54 +16,44 @@
 
 #include "foundation/ApplPreferences.h"
 #include "platform/FolderItem.h"
+#include "tests/support/FileTrouble.h"
+#include "tests/support/Process.h"
 #include "tests/support/TestSupport.h"
-
-extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The helper that saves the settings file in a loop, writing one byte before its first save and
-// one after each save.
+// The helper that saves the settings file in folder in a loop, writing one byte before its first
+// save and one after each save.
 class Saver {
  public:
-  explicit Saver(const std::string& mode = "") {
+  explicit Saver(const std::filesystem::path& folder, const std::string& mode = "") {
     int fds[2];
-    if (::pipe(fds) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    char* argv[] = {const_cast<char*>(RS_SAVE_LOOP),
-                    mode.empty() ? nullptr : const_cast<char*>(mode.c_str()), nullptr};
-    if (posix_spawn(&pid_, RS_SAVE_LOOP, &actions, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    Env env = HelperEnv(folder);
+    env["XDG_CONFIG_HOME"] = folder.string();
+    std::vector<std::string> argv = {RS_SAVE_LOOP};
+    if (!mode.empty()) argv.push_back(mode);
+    process_ = Process(Launch{argv, env, {}, fds[1]});
     ::close(fds[1]);
     out_ = fds[0];
   }
   ~Saver() {
-    Kill();
+    process_.Kill();
     if (out_ >= 0) ::close(out_);
   }
 
-  bool Started() const { return pid_ > 0; }
+  bool Started() { return process_.Running(); }
   bool WaitMark() {
     char c = 0;
     return ::read(out_, &c, 1) == 1;
   }
   // Returns whether the helper died of the kill (and not of something of its own before it).
-  bool Kill() {
-    if (pid_ <= 0) return false;
-    ::kill(pid_, SIGKILL);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-  }
+  bool Kill() { return process_.Kill() == 128 + SIGKILL; }
 
  private:
-  pid_t pid_ = -1;
+  Process process_;
   int out_ = -1;
 };
 
@@ -126,7 +113,7 @@ TEST_P(SaveKill, AKilledSaveLeavesTheOldOrTheNewFileNeverAPartialOne) {
   // How long one save takes here, so that the kills fall anywhere within a save.
   double saveUs = 0;
   {
-    Saver saver(path.saverMode);
+    Saver saver(config.Path(), path.saverMode);
     ASSERT_TRUE(saver.Started());
     ASSERT_TRUE(saver.WaitMark());
     const auto start = Clock::now();
@@ -147,7 +134,7 @@ TEST_P(SaveKill, AKilledSaveLeavesTheOldOrTheNewFileNeverAPartialOne) {
   int kills = 0, sawA = 0, sawB = 0;
   std::size_t mostStrays = 0;
   while (kills < 300 && (Clock::now() < enough || (kills < 10 && Clock::now() < giveUp))) {
-    Saver saver(path.saverMode);
+    Saver saver(config.Path(), path.saverMode);
     ASSERT_TRUE(saver.Started());
     ASSERT_TRUE(saver.WaitMark()) << "the saver did not start";
     for (int n = savesFirst(random); n > 0; --n) ASSERT_TRUE(saver.WaitMark());
@@ -223,7 +210,7 @@ TEST(SaveTogether, TwoProgramsSavingAtOnceKeepOneWholeFile) {
   const auto file = config / "RuvakiSendoruの設定";
   const std::string a(20000, 'a'), b(30001, 'b');
   for (int round = 0; round < 5; ++round) {
-    Saver first, second;
+    Saver first(config.Path()), second(config.Path());
     ASSERT_TRUE(first.Started() && second.Started());
     for (int n = 0; n < 20; ++n) ASSERT_TRUE(first.WaitMark() && second.WaitMark());
     ASSERT_TRUE(first.Kill());
@@ -246,21 +233,8 @@ TEST(SaveTogether, TwoProgramsSavingAtOnceKeepOneWholeFile) {
 // for seconds at quit; a save now goes on at once and still writes the file whole.
 TEST(SaveTogether, ALockAnotherProcessHoldsDoesNotHoldASaveUp) {
   TempDir config(true);
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = ::fork();
-  if (holder == 0) {
-    const int fd = ::open(config.Path().c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
-    (void)!::write(ready[1], "1", 1);
-    ::pause();
-    ::_exit(0);
-  }
-  ASSERT_GT(holder, 0);
-  ::close(ready[1]);
-  char c = 0;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1) << "the other process did not get the lock";
-  ::close(ready[0]);
+  Process holder = LockHeldElsewhere(config.Path());
+  ASSERT_TRUE(holder.Running()) << "the other process did not get the lock";
 
   ApplPreferences prefs("RuvakiSendoruの設定", "RvSd");
   prefs.Restore();
@@ -270,8 +244,6 @@ TEST(SaveTogether, ALockAnotherProcessHoldsDoesNotHoldASaveUp) {
   prefs.SetData("held again");
   prefs.Save();
   const auto took = Clock::now() - start;
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
   EXPECT_LT(took, std::chrono::milliseconds(1000));
   EXPECT_EQ(FolderItem(config / "RuvakiSendoruの設定").ReadAll(), "00held again");
 }

@@ -1,6 +1,6 @@
 #include <sys/stat.h>
-#include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -221,11 +221,10 @@ TEST(FolderItemFiles, PermissionBitsAreCopied) {
 
 // Whether another program (flock(1)) gets the folder's lock within waitMs; nullopt without it.
 std::optional<bool> OtherProcessGetsTheLock(const fs::path& folder, int waitMs) {
-  if (std::system("command -v flock >/dev/null") != 0) return std::nullopt;
-  const std::string command =
-      "flock -w " + std::to_string(waitMs / 1000.0) + " '" + folder.string() + "' true";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  Process flock(Launch{{"flock", "-w", std::to_string(waitMs / 1000.0), folder.string(), "true"},
+                       HelperEnv(folder)});
+  if (!flock.Started()) return std::nullopt;
+  return flock.WaitExit(std::chrono::milliseconds(waitMs + 10000)) == 0;
 }
 
 TEST(FolderItemFolders, AFolderLockIsHeldByOneProcessAtATime) {

@@ -1,8 +1,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,15 +8,7 @@
 #include "platform/Application.h"
 #include "platform/MenuItem.h"
 #include "platform/Window.h"
-
-// Runs what was left for later: deferred deletions and queued calls.
-inline void RunPendingEvents() {
-  for (int i = 0; i < 3; ++i) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+#include "tests/support/TestSupport.h"
 
 // Leaves no window, pop-up chooser or application behind for the next test.
 class GuiTest : public ::testing::Test {
@@ -27,16 +17,7 @@ class GuiTest : public ::testing::Test {
 
   void TearDown() override {
     MenusForTesting::SetPopupChooser({});
-    while (WindowCount() > 0) {
-      Window* w = WindowAt(0);
-      std::shared_ptr<Window> keep = w->weak_from_this().lock();
-      w->CancelClose = nullptr;
-      if (!w->CloseWindow(true)) {
-        ADD_FAILURE() << "a window refused to close";
-        break;
-      }
-    }
-    RunPendingEvents();
+    CloseEveryWindow();
   }
 };
 

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <climits>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/Label.h"
 #include "roster/GamePlayerEntryInterface.h"
 #include "roster/GamePlayerRecordWindow.h"
+#include "tests/support/Layout.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -29,9 +31,9 @@ class RecordWindowTest : public ::testing::Test {
     window_->Construct();
   }
   void TearDown() override {
-    window_->CloseWindow(true);
+    CloseEveryWindow();
     window_.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    RunPendingEvents();
   }
   std::array<std::string, 5> Texts() {
     return {window_->PlayerName0().Text(), window_->PlayerName1().Text(),
@@ -49,37 +51,58 @@ TEST_F(RecordWindowTest, IsBuiltHiddenWithItsSixLabels) {
   EXPECT_EQ(window_->Height(), 35);
   EXPECT_TRUE(window_->HasBackColor());
   EXPECT_EQ(window_->BackColor(), Color(0xFF, 0xCC, 0x66));
-  struct Place {
+  struct Look {
     const char* name;
-    int left, top, width, height, size;
+    int size;
     const char* text;
     Color color;
   };
   const Color black(0, 0, 0);
-  const Place places[] = {
-      {"PlayerName0", 0, 0, 125, 20, 12, "先手", black},
-      {"PlayerName1", 148, 0, 125, 20, 12, "後手", black},
-      {"RecordWin0", 0, 20, 100, 12, 9, "-", black},
-      {"RecordDraw", 101, 20, 71, 12, 9, "-", black},
-      {"RecordWin1", 173, 20, 100, 12, 9, "-", black},
-      {"StaticText1", 126, 0, 21, 20, 12, "対", Color(0x33, 0x33, 0x33)},
+  const Look looks[] = {
+      {"PlayerName0", 12, "先手", black}, {"PlayerName1", 12, "後手", black},
+      {"RecordWin0", 9, "-", black},      {"RecordDraw", 9, "-", black},
+      {"RecordWin1", 9, "-", black},      {"StaticText1", 12, "対", Color(0x33, 0x33, 0x33)},
   };
   ASSERT_EQ(window_->ControlCount(), 6);
   for (int i = 0; i < 6; ++i) {
-    const Place& p = places[i];
+    const Look& l = looks[i];
     auto* label = dynamic_cast<Label*>(window_->ControlAt(i));
-    ASSERT_TRUE(label) << p.name;
-    EXPECT_EQ(label->Name, p.name);
-    EXPECT_EQ((std::array{label->Left(), label->Top(), label->Width(), label->Height()}),
-              (std::array{p.left, p.top, p.width, p.height}))
-        << p.name;
-    EXPECT_EQ(label->TextSize(), p.size) << p.name;
-    EXPECT_EQ(label->Text(), p.text) << p.name;
-    EXPECT_EQ(label->TextColor(), p.color) << p.name;
-    EXPECT_EQ(label->Alignment(), TextAlign::Center) << p.name;
+    ASSERT_TRUE(label) << l.name;
+    EXPECT_EQ(label->Name, l.name);
+    EXPECT_EQ(label->TextSize(), l.size) << l.name;
+    EXPECT_EQ(label->Text(), l.text) << l.name;
+    EXPECT_EQ(label->TextColor(), l.color) << l.name;
+    EXPECT_EQ(label->Alignment(), TextAlign::Center) << l.name;
   }
   window_->UpdateData();  // no facade yet: nothing changes
   EXPECT_EQ(window_->PlayerName0().Text(), "先手");
+}
+
+// The top row reads: the first side's player, 対, the second side's player; the row beneath: the
+// first side's wins, the draws, the second side's wins. Each row spans the window and is the same
+// seen from either side.
+TEST_F(RecordWindowTest, TheLabelsFormTwoRowsThatReadFromTheFirstSideToTheSecond) {
+  EXPECT_EQ(LayoutFaults(*window_), std::vector<std::string>{});
+  const int width = window_->Width();
+  const std::vector<std::vector<Label*>> rows = {
+      {&window_->PlayerName0(), &window_->StaticText1(), &window_->PlayerName1()},
+      {&window_->RecordWin0(), &window_->RecordDraw(), &window_->RecordWin1()}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row[1]->Name);
+    const Box first = BoxOf(*row[0]), middle = BoxOf(*row[1]), second = BoxOf(*row[2]);
+    EXPECT_LE(first.right, middle.left);
+    EXPECT_LE(middle.right, second.left);
+    EXPECT_EQ(first.left, 0);
+    EXPECT_EQ(second.right, width);
+    EXPECT_EQ(first.left + second.right, width) << "the sides are not alike";
+    EXPECT_EQ(first.right + second.left, width) << "the sides are not alike";
+    EXPECT_EQ(middle.left + middle.right, width) << "the middle label is off the middle";
+    for (const Box& b : {first, middle, second}) {
+      EXPECT_EQ(b.top, first.top);
+      EXPECT_EQ(b.bottom, first.bottom);
+    }
+  }
+  EXPECT_LE(BoxOf(window_->PlayerName0()).bottom, BoxOf(window_->RecordWin0()).top);
 }
 
 TEST_F(RecordWindowTest, ShowsWinsWithTruncatedRatesAndDraws) {

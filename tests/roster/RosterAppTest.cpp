@@ -17,6 +17,7 @@
 #include "shell/MainWindow.h"
 #include "tests/roster/RosterFixture.h"
 #include "tests/support/AppFixture.h"
+#include "tests/support/PreferencesFile.h"
 
 namespace {
 
@@ -31,10 +32,7 @@ class RosterAppTest : public AppTest {
   }
   // A roster file as the program saves it, codes included, for the next start to read.
   void WriteRosterFile(const std::string& text) {
-    FolderItemPtr file = PreferencesFolder()->Child(kRosterFile);
-    ASSERT_TRUE(file->WriteAll(text));
-    file->SetMacType("PREF");
-    file->SetMacCreator("RvSd");
+    ASSERT_TRUE(WriteFileWithCodes(config_ / kRosterFile, text));
   }
 
   void Register(const std::string& name) {

@@ -1,11 +1,10 @@
 #include "tests/roster/RosterFixture.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <ostream>
 
 #include "platform/FolderItem.h"
 #include "platform/Window.h"
+#include "tests/support/PreferencesFile.h"
 
 void PrintTo(const PlayerRow& p, std::ostream* os) {
   *os << "{" << p.id << ", \"" << p.name << "\", " << p.level << "}";
@@ -17,16 +16,9 @@ void PrintTo(const RecordRow& r, std::ostream* os) {
 }
 
 void RosterTest::TearDown() {
-  while (WindowCount() > 0) {
-    Window* win = WindowAt(0);
-    std::shared_ptr<Window> keep = win->weak_from_this().lock();
-    if (!win->CloseWindow(true)) break;
-  }
+  CloseEveryWindow();
   w.reset();
-  for (int i = 0; i < 3; ++i) {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-  }
+  RunPendingEvents();
 }
 
 std::vector<PlayerRow> PlayersOf(const GamePlayerEntryModel& m) {
@@ -51,10 +43,7 @@ std::vector<std::string> SetNamesOf(const GamePlayerEntryModel& m) {
 }
 
 void RosterFolderTest::WriteFile(const std::string& bytes, const std::string& name) {
-  FolderItemPtr file = PreferencesFolder()->Child(name);
-  ASSERT_TRUE(file->WriteAll(bytes));
-  file->SetMacType("PREF");
-  file->SetMacCreator("RvSd");
+  ASSERT_TRUE(WriteFileWithCodes(config_ / name, bytes));
 }
 
 std::optional<std::string> RosterFolderTest::ReadFile(const std::string& name) const {

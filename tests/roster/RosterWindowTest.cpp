@@ -12,59 +12,58 @@
 
 #include "platform/Rectangle.h"
 #include "tests/roster/RosterFixture.h"
+#include "tests/support/Layout.h"
 
 namespace {
 
 using Rows = std::vector<std::string>;
 using Table = std::vector<std::vector<std::string>>;
 
-TEST_F(RosterTest, BuildsTheSixteenControlsHiddenAtTheirPlaces) {
+TEST_F(RosterTest, BuildsTheSixteenControlsHidden) {
   Open();
   EXPECT_EQ(w->Title(), "対戦設定");
   EXPECT_EQ(w->Width(), 500);
   EXPECT_EQ(w->Height(), 320);
   EXPECT_FALSE(w->Visible());
-  struct Place {
+  struct Built {
     const char* name;
-    int left, top, width, height;
-    const char* caption;  // of a button or check box
+    const char* container;  // "" for the window
+    const char* caption;    // of a button or check box
   };
-  const Place places[] = {
-      {"Rectangle2", 210, 120, 280, 41, ""},
-      {"DelRecordButton", 360, 130, 55, 20, "削除"},
-      {"DelAllRecordButton", 428, 130, 55, 20, "全削除"},
-      {"Rectangle1", 199, 10, 221, 100, ""},
-      {"EntryDnButton", 258, 80, 25, 20, "↓"},
-      {"EntryUpButton", 220, 80, 25, 20, "↑"},
-      {"NewEntryButton", 310, 80, 40, 20, "新規"},
-      {"DelEntryButton", 363, 80, 40, 20, "削除"},
-      {"UpdateNameButton", 372, 20, 38, 20, "変更"},
-      {"EntryLevelPopup", 215, 50, 50, 20, ""},
-      {"EntryNameField", 215, 19, 150, 22, ""},
-      {"CloseButton", 430, 15, 60, 20, "閉じる"},
-      {"EntryEnableCheck", 430, 45, 50, 20, "有効"},
-      {"PlayerEntryBox", 10, 10, 190, 140, ""},
-      {"AllowDeleteCheck", 430, 75, 60, 20, "削除可"},
-      {"GameRecordBox", 10, 160, 480, 150, ""},
+  const Built built[] = {
+      {"Rectangle2", "", ""},
+      {"DelRecordButton", "Rectangle2", "削除"},
+      {"DelAllRecordButton", "Rectangle2", "全削除"},
+      {"Rectangle1", "", ""},
+      {"EntryDnButton", "Rectangle1", "↓"},
+      {"EntryUpButton", "Rectangle1", "↑"},
+      {"NewEntryButton", "Rectangle1", "新規"},
+      {"DelEntryButton", "Rectangle1", "削除"},
+      {"UpdateNameButton", "Rectangle1", "変更"},
+      {"EntryLevelPopup", "Rectangle1", ""},
+      {"EntryNameField", "Rectangle1", ""},
+      {"CloseButton", "", "閉じる"},
+      {"EntryEnableCheck", "", "有効"},
+      {"PlayerEntryBox", "", ""},
+      {"AllowDeleteCheck", "", "削除可"},
+      {"GameRecordBox", "", ""},
   };
   ASSERT_EQ(w->ControlCount(), 16);
   for (int i = 0; i < 16; ++i) {
-    const Place& p = places[i];
+    const Built& b = built[i];
     Control* c = w->ControlAt(i);
-    EXPECT_EQ(c->Name, p.name);
-    EXPECT_EQ((std::array{c->Left(), c->Top(), c->Width(), c->Height()}),
-              (std::array{p.left, p.top, p.width, p.height}))
-        << p.name;
-    EXPECT_EQ(c->Enabled(), i != 1 && i != 2) << p.name;
-    if (auto* b = dynamic_cast<PushButton*>(c)) {
-      EXPECT_EQ(b->Caption(), p.caption) << p.name;
+    EXPECT_EQ(c->Name, b.name);
+    EXPECT_EQ(c->Container() ? c->Container()->Name : "", b.container) << b.name;
+    EXPECT_EQ(c->Enabled(), i != 1 && i != 2) << b.name;
+    if (auto* button = dynamic_cast<PushButton*>(c)) {
+      EXPECT_EQ(button->Caption(), b.caption) << b.name;
     }
     if (auto* k = dynamic_cast<CheckBox*>(c)) {
-      EXPECT_EQ(k->Caption(), p.caption) << p.name;
+      EXPECT_EQ(k->Caption(), b.caption) << b.name;
     }
     if (auto* t = dynamic_cast<TextControl*>(c)) {
-      EXPECT_EQ(t->TextSize(), 12) << p.name;
-      EXPECT_EQ(t->Bold(), i == 4 || i == 5) << p.name;
+      EXPECT_EQ(t->TextSize(), 12) << b.name;
+      EXPECT_EQ(t->Bold(), i == 4 || i == 5) << b.name;
     }
   }
   PopupMenu& level = w->EntryLevelPopup();
@@ -93,6 +92,42 @@ TEST_F(RosterTest, BuildsTheSixteenControlsHiddenAtTheirPlaces) {
   EXPECT_NE(left, TextAlign::Center);
   EXPECT_FALSE(w->AllowDeleteCheck().Value());
   EXPECT_FALSE(w->EntryEnableCheck().Value());
+}
+
+// Across the top, from left to right: the player list, the editing group, and the column of
+// "閉じる", "有効" and "削除可"; the record-deletion group under the editing group; the record
+// table across the bottom. In the editing group the name field with "変更", then the level pop-up,
+// then "↑", "↓", "新規" and "削除" in a row, "↑" to the left although "↓" is built first.
+TEST_F(RosterTest, TheControlsLieWhereAPlayerLooksForThem) {
+  Open();
+  EXPECT_EQ(LayoutFaults(*w), std::vector<std::string>{});
+  auto box = [&](const std::string& name) { return InnerBoxOf(*w->FindControl(name)); };
+  auto leftOf = [&](const std::string& a, const std::string& b) {
+    EXPECT_LE(box(a).right, box(b).left) << a << " is not left of " << b;
+  };
+  auto above = [&](const std::string& a, const std::string& b) {
+    EXPECT_LE(box(a).bottom, box(b).top) << a << " is not above " << b;
+  };
+  leftOf("PlayerEntryBox", "Rectangle1");
+  for (const char* c : {"CloseButton", "EntryEnableCheck", "AllowDeleteCheck"}) {
+    leftOf("Rectangle1", c);
+    EXPECT_EQ(box(c).left, box("CloseButton").left) << c << " is out of the column";
+  }
+  above("CloseButton", "EntryEnableCheck");
+  above("EntryEnableCheck", "AllowDeleteCheck");
+  above("Rectangle1", "Rectangle2");
+  leftOf("DelRecordButton", "DelAllRecordButton");
+  leftOf("EntryNameField", "UpdateNameButton");
+  above("EntryNameField", "EntryLevelPopup");
+  above("UpdateNameButton", "EntryLevelPopup");
+  for (const char* b : {"EntryUpButton", "EntryDnButton", "NewEntryButton", "DelEntryButton"})
+    above("EntryLevelPopup", b);
+  leftOf("EntryUpButton", "EntryDnButton");
+  leftOf("EntryDnButton", "NewEntryButton");
+  leftOf("NewEntryButton", "DelEntryButton");
+  for (int i = 0; i < w->ControlCount(); ++i) {
+    if (w->ControlAt(i)->Name != "GameRecordBox") above(w->ControlAt(i)->Name, "GameRecordBox");
+  }
 }
 
 TEST_F(RosterTest, TabVisitsTheNameFieldCloseAndBothCheckBoxesOnly) {

@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/AppFixture.h"
@@ -8,7 +9,9 @@
 #include "foundation/PeriodicTimer.h"
 #include "foundation/PictureButton.h"
 #include "foundation/SoundPlayer.h"
+#include "game/GameDice.h"
 #include "game/GameField.h"
+#include "game/GamePointDisplay.h"
 #include "game/PlayerHolder.h"
 #include "platform/Application.h"
 #include "platform/MenuBar.h"
@@ -16,12 +19,13 @@
 #include "roster/GamePlayerRecordWindow.h"
 #include "shell/FileTypes.h"
 #include "shell/Menu.h"
+#include "tests/support/Layout.h"
 
 namespace {
 
 using MainWindowTest = AppTest;
 
-TEST_F(MainWindowTest, LayoutAndControlsInCreationOrder) {
+TEST_F(MainWindowTest, WindowAndControlsInCreationOrder) {
   Start();
   EXPECT_EQ(W().Title(), "RuvakiSendoru");
   EXPECT_EQ(W().Width(), 333);
@@ -31,36 +35,20 @@ TEST_F(MainWindowTest, LayoutAndControlsInCreationOrder) {
   EXPECT_EQ(W().MenuBar(), Menu());
   EXPECT_EQ(app_->MenuBar(), Menu());
 
-  struct Place {
-    std::string name;
-    int index, left, top, width, height;
+  const std::vector<std::pair<std::string, int>> built = {
+      {"MoveMenu", -1},       {"TheGamePoint", -1}, {"TheDice", -1},     {"ThePlayerHolder", 0},
+      {"ThePlayerHolder", 1}, {"QuitButton", -1},   {"StartButton", -1}, {"TheGameField", -1},
   };
-  const std::vector<Place> expected = {
-      {"MoveMenu", -1, 0, 0, 0, 0},
-      {"TheGamePoint", -1, 41, 303, 251, 20},
-      {"TheDice", -1, 41, 5, 251, 30},
-      {"ThePlayerHolder", 0, 5, 270, 30, 60},
-      {"ThePlayerHolder", 1, 298, 270, 30, 60},
-      {"QuitButton", -1, 5, 5, 30, 30},
-      {"StartButton", -1, 298, 5, 30, 30},
-      {"TheGameField", -1, 40, 40, 253, 253},
-  };
-  ASSERT_EQ(W().ControlCount(), static_cast<int>(expected.size()));
+  ASSERT_EQ(W().ControlCount(), static_cast<int>(built.size()));
   for (int i = 0; i < W().ControlCount(); ++i) {
     const Control& c = *W().ControlAt(i);
-    const Place& p = expected[static_cast<std::size_t>(i)];
-    SCOPED_TRACE(p.name);
-    EXPECT_EQ(c.Name, p.name);
-    EXPECT_EQ(c.Index, p.index);
-    if (p.name == "MoveMenu") continue;
-    EXPECT_FALSE(c.TabStop()) << "no visible control is in the keyboard order";
-    EXPECT_EQ(c.Left(), p.left);
-    EXPECT_EQ(c.Top(), p.top);
-    EXPECT_EQ(c.Width(), p.width);
-    EXPECT_EQ(c.Height(), p.height);
+    SCOPED_TRACE(built[static_cast<std::size_t>(i)].first);
+    EXPECT_EQ(c.Name, built[static_cast<std::size_t>(i)].first);
+    EXPECT_EQ(c.Index, built[static_cast<std::size_t>(i)].second);
+    if (c.Name != "MoveMenu") {
+      EXPECT_FALSE(c.TabStop()) << "no visible control is in the keyboard order";
+    }
   }
-  // The board sits in the middle of the width.
-  EXPECT_EQ(W().TheGameField().Left(), 333 - W().TheGameField().Left() - 253);
   EXPECT_EQ(&W().ThePlayerHolder(1), W().ControlAt(4));
   EXPECT_EQ(W().ThePlayerHolder(0).TabIndex(), 3);
   EXPECT_EQ(W().ThePlayerHolder(1).TabIndex(), 4);
@@ -78,6 +66,53 @@ TEST_F(MainWindowTest, LayoutAndControlsInCreationOrder) {
   const int windows = WindowCount();
   EXPECT_EQ(MainWindow(), main_);
   EXPECT_EQ(WindowCount(), windows);
+}
+
+// Each control shows its picture at the picture's own size, the backdrop fills the window, and the
+// controls lie as a player knows the board: the quit and start buttons in the top corners with
+// the die between them, the board centred below, the point bar under it, and each side's player
+// icon in its bottom corner beside the point bar, the second side's mirroring the first's.
+TEST_F(MainWindowTest, TheControlsFitTheirPicturesAndLieAroundTheBoard) {
+  Start();
+  EXPECT_EQ(LayoutFaults(W()), std::vector<std::string>{});
+  const int width = W().Width(), height = W().Height();
+  EXPECT_EQ(std::pair(BackPict()->Width(), BackPict()->Height()), std::pair(width, height));
+  const std::vector<std::pair<const Control*, std::pair<int, int>>> pictured = {
+      {&W().TheGameField(), {FieldPict()->Width(), FieldPict()->Height()}},
+      {&W().TheGamePoint(), {PointBarPict()->Width(), PointBarPict()->Height()}},
+      {&W().TheDice(), {DiceBackPict()->Width(), DiceBackPict()->Height()}},
+      {&W().QuitButton(), {QuitButtonPictN()->Width(), QuitButtonPictN()->Height()}},
+      {&W().StartButton(), {StartButtonPictN()->Width(), StartButtonPictN()->Height()}},
+      // A side's panel is its half of the picture.
+      {&W().ThePlayerHolder(0), {PlayerDispPict()->Width() / 2, PlayerDispPict()->Height()}},
+      {&W().ThePlayerHolder(1), {PlayerDispPict()->Width() / 2, PlayerDispPict()->Height()}},
+  };
+  for (const auto& [control, size] : pictured)
+    EXPECT_EQ(std::pair(control->Width(), control->Height()), size) << control->Name;
+
+  const Box quit = BoxOf(W().QuitButton()), start = BoxOf(W().StartButton());
+  const Box dice = BoxOf(W().TheDice()), field = BoxOf(W().TheGameField());
+  const Box bar = BoxOf(W().TheGamePoint());
+  const Box first = BoxOf(W().ThePlayerHolder(0)), second = BoxOf(W().ThePlayerHolder(1));
+  const int margin = quit.left;
+  EXPECT_EQ(quit.top, margin) << "the quit button is not in the corner";
+  EXPECT_EQ(start.top, margin);
+  EXPECT_EQ(width - start.right, margin) << "the start button is not in the corner";
+  EXPECT_EQ(dice.top, quit.top);
+  EXPECT_LE(quit.right, dice.left);
+  EXPECT_LE(dice.right, start.left);
+  EXPECT_EQ(field.left, width - field.right) << "the board is not centred";
+  EXPECT_LE(quit.bottom, field.top);
+  EXPECT_LE(field.bottom, bar.top);
+  EXPECT_EQ(bar.left, width - bar.right) << "the point bar is not centred";
+  EXPECT_EQ(first.left, margin) << "the first side's icon is not in its corner";
+  EXPECT_LE(height - first.bottom, margin) << "the first side's icon is not in its corner";
+  EXPECT_LE(first.top, bar.top) << "the point bar is not beside the icons";
+  EXPECT_LE(bar.bottom, first.bottom) << "the point bar is not beside the icons";
+  EXPECT_EQ(second.left, width - first.right) << "the second side does not mirror the first";
+  EXPECT_EQ(second.top, first.top);
+  EXPECT_LE(first.right, bar.left);
+  EXPECT_LE(bar.right, second.left);
 }
 
 TEST_F(MainWindowTest, FirstStartWithoutSettingsRunsOnDefaults) {

@@ -1,21 +1,19 @@
 #include <algorithm>
+#include <chrono>
 #include <csignal>
-#include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "platform/FolderItem.h"
 #include "platform/InstanceLock.h"
 #include "tests/support/FileTrouble.h"
-#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/PreferencesFile.h"
+#include "tests/support/Program.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -34,44 +32,31 @@ bool CatchesTerm(pid_t pid) {
 }
 
 // Runs the real program offscreen with its preferences under configHome until it is up, then ends
-// it as the session would end; returns its exit status, or nullopt when it never came up. The child
-// keeps this environment, sanitizer options included, so a leak at its exit fails the run.
+// it as the session would end it; returns its exit code, or nullopt when it never came up or did
+// not end. Its leaks are checked at its exit, so a leak fails the run.
 std::optional<int> RunProgramOnce(const std::filesystem::path& configHome) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
-    const std::string path = ProgramPath().string();
-    ::execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
+  using std::chrono::milliseconds;
+  TempDir work;
+  ProgramStart start(configHome, work.Path());
+  start.checkLeaks = true;
+  Process program = StartProgram(start);
+  std::optional<int> result;
+  if (WaitFor([&] { return !program.Running() || CatchesTerm(program.Pid()); }, milliseconds(30000),
+              milliseconds(10)) &&
+      program.Running()) {
+    program.Signal(SIGTERM);
+    // A program that does not end on SIGTERM within the time is stuck: it is killed and fails.
+    const int code = program.WaitExit(milliseconds(30000));
+    if (code >= 0 && code < 128) result = code;
   }
-  if (pid < 0) return std::nullopt;
-  bool up = false;
-  for (int i = 0; i < 3000 && !up; ++i) {
-    int st = 0;
-    if (::waitpid(pid, &st, WNOHANG) == pid) return std::nullopt;
-    up = CatchesTerm(pid);
-    if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(pid, up ? SIGTERM : SIGKILL);
-  int st = 0;
-  // A program that does not end on SIGTERM within the time is stuck: it is killed and fails.
-  bool ended = false;
-  for (int i = 0; i < 3000 && !ended; ++i) {
-    ended = ::waitpid(pid, &st, WNOHANG) == pid;
-    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (!ended) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &st, 0);
-    return std::nullopt;
-  }
-  if (!up || !WIFEXITED(st)) return std::nullopt;
-  return WEXITSTATUS(st);
+  program.Kill();
+  if (result != 0)
+    std::fprintf(stderr, "program.log:\n%s\n", ReadFile(work / "program.log").c_str());
+  return result;
 }
 
 std::optional<std::string> ReadSettings(const TempDir& dir) {
-  return FolderItem(dir / "RuvakiSendoruの設定").ReadAll();
+  return FolderItem(dir / kSettingsFileName).ReadAll();
 }
 
 TEST(ProgramTest, SettingsSurviveARestart) {
@@ -81,7 +66,7 @@ TEST(ProgramTest, SettingsSurviveARestart) {
   EXPECT_EQ(ReadSettings(config), "0003031050305030");
 
   // The program reads what is there and completes it.
-  FolderItem file(config / "RuvakiSendoruの設定");
+  FolderItem file(config / kSettingsFileName);
   ASSERT_TRUE(
       file.WriteAll("00"
                     "1302B1"));
@@ -117,21 +102,16 @@ TEST(ProgramTest, FilesBackWithoutTheirCodesAreReadAndSavedUnderTheirNames) {
     const auto config = work / "config";
     std::filesystem::create_directory(from);
     std::filesystem::create_directory(config);
-    for (const auto& [name, content] : {std::pair<std::string, std::string>{"RuvakiSendoruの設定",
-                                                                            "00"
-                                                                            "1302B1"},
-                                        {"RuvakiSendoruの記録", "00" + roster}}) {
-      FolderItem file(from / name);
-      ASSERT_TRUE(file.WriteAll(content));
-      ASSERT_TRUE(file.SetMacType("PREF") && file.SetMacCreator("RvSd"));
-    }
-    ::setenv("FROM", from.c_str(), 1);
-    ::setenv("TO", config.c_str(), 1);
-    ASSERT_EQ(std::system(way.command.c_str()), 0) << way.name;
-    ::unsetenv("FROM");
-    ::unsetenv("TO");
-    FolderItem settings(config / "RuvakiSendoruの設定");
-    FolderItem rosterFile(config / "RuvakiSendoruの記録");
+    ASSERT_TRUE(WritePreferencesFile(from / kSettingsFileName, "1302B1"));
+    ASSERT_TRUE(WritePreferencesFile(from / kRosterFileName, roster));
+    Env env = HelperEnv(work.Path());
+    env["FROM"] = from.string();
+    env["TO"] = config.string();
+    Process copy(Launch{{"sh", "-c", way.command}, env, work / "copy.log"});
+    ASSERT_EQ(copy.WaitExit(std::chrono::milliseconds(60000)), 0)
+        << way.name << ": " << ReadFile(work / "copy.log");
+    FolderItem settings(config / kSettingsFileName);
+    FolderItem rosterFile(config / kRosterFileName);
     ASSERT_EQ(settings.MacCreator().value_or(""), "")
         << way.name << " kept the codes: nothing to test";
 
@@ -149,8 +129,8 @@ TEST(ProgramTest, FilesBackWithoutTheirCodesAreReadAndSavedUnderTheirNames) {
     for (const auto& entry : std::filesystem::directory_iterator(config))
       names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{InstanceLock::FileName, "RuvakiSendoruの記録",
-                                               "RuvakiSendoruの設定"}))
+    EXPECT_EQ(names, (std::vector<std::string>{InstanceLock::FileName, kRosterFileName,
+                                               kSettingsFileName}))
         << way.name;
   }
 }
@@ -165,7 +145,7 @@ TEST(ProgramTest, SpecialFilesUnderEitherNameAreNeitherReadNorReplaced) {
        {SpecialFile::Fifo, SpecialFile::LinkToZero, SpecialFile::NullDevice, SpecialFile::Socket}) {
     TempDir config;
     TempDir elsewhere;
-    const std::vector<std::string> names = {"RuvakiSendoruの設定", "RuvakiSendoruの記録"};
+    const std::vector<std::string> names = {kSettingsFileName, kRosterFileName};
     bool made = true;
     for (const std::string& name : names) {
       // The device lives elsewhere and the name links to it, as a player would set it up.

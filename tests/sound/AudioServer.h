@@ -1,21 +1,18 @@
 #pragma once
 // A private audio server for one test: a PulseAudio daemon with a null sink, its own socket,
 // runtime and state folders and no configuration of the machine's, which a recorder listens to.
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/sound/Processes.h"
+#include "tests/support/Process.h"
 
 class AudioServer {
  public:
   static constexpr int kRate = 48000;  // of the sink, and of every recording
 
   explicit AudioServer(const std::filesystem::path& folder);
-  ~AudioServer();
   AudioServer(const AudioServer&) = delete;
   AudioServer& operator=(const AudioServer&) = delete;
 
@@ -30,18 +27,17 @@ class AudioServer {
 
  private:
   std::filesystem::path folder_;
-  pid_t pid_ = -1;
+  Process daemon_;
 };
 
 // Records the null sink's monitor, mono, 16-bit, at AudioServer::kRate, from its start to Stop.
 class Recorder {
  public:
   Recorder(const AudioServer& server, const std::filesystem::path& file);
-  ~Recorder();
   Recorder(const Recorder&) = delete;
   Recorder& operator=(const Recorder&) = delete;
 
-  bool Started() const { return pid_ > 0; }
+  bool Started() { return parecord_.Running(); }
   // The steady clock's time in nanoseconds just before the recorder started.
   std::int64_t StartNs() const { return startNs_; }
   // Ends the recording and returns its samples in -1..1.
@@ -49,7 +45,7 @@ class Recorder {
 
  private:
   std::filesystem::path file_;
-  pid_t pid_ = -1;
+  Process parecord_;
   std::int64_t startNs_ = 0;
 };
 

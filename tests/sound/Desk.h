@@ -1,13 +1,13 @@
 #pragma once
-// The real program on a virtual X server of its own under a window manager (Xvfb and openbox),
-// its preferences folder fresh, driven by xdotool as a player drives it.
-#include <sys/types.h>
-
+// The real program on a virtual desktop of its own (Xvfb and openbox), its preferences folder
+// fresh, its sounds sent to the audio server given, driven by xdotool as a player drives it.
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 
-#include "tests/sound/Processes.h"
+#include "tests/support/Process.h"
+#include "tests/support/VirtualDesktop.h"
 
 class Desk {
  public:
@@ -17,12 +17,13 @@ class Desk {
   Desk& operator=(const Desk&) = delete;
 
   // Xvfb and openbox; false when either does not come up.
-  bool Up();
-  // Writes a preferences file ("00" and the data) into the program's preferences folder.
-  void WritePrefs(const std::string& name, const std::string& data) const;
-  // Starts program with extra added to its environment and waits for its main window; false when
-  // the window does not show.
-  bool StartProgram(const std::filesystem::path& program, const Env& extra);
+  bool Up() const { return desktop_.Ready(); }
+  // Writes a preferences file as the program saves it into the program's preferences folder.
+  bool WritePrefs(const std::string& name, const std::string& data) const;
+  // Starts program with its sounds going to pulseServer and extra added to its environment, and
+  // waits for its main window; false when the window does not show.
+  bool StartProgram(const std::filesystem::path& program, const std::string& pulseServer,
+                    const Env& extra);
   // Clicks the start button; a click while a game runs does nothing.
   void ClickStart();
   // Clicks the quit button; it quits only while no game runs.
@@ -30,22 +31,17 @@ class Desk {
   // Brings the main window to the front and gives it the keyboard.
   void Activate();
   void Keys(const std::string& keys);
-  // Waits for the program to end; its wait status, or -1 when it is still running after limit or
+  // Waits for the program to end; its exit code, or -1 when it is still running after limit or
   // was never started.
-  int WaitForExit(std::chrono::milliseconds limit);
-  bool ProgramRunning();
+  int WaitForExit(std::chrono::milliseconds limit) { return program_.WaitExit(limit); }
+  bool ProgramRunning() { return program_.Running(); }
   std::string ProgramLog() const { return ReadFile(folder_ / "program.log"); }
   std::string Logs() const;
   const std::filesystem::path& Config() const { return config_; }
 
  private:
-  std::string Xdo(const std::string& args);
-  void ClickButton(int x);
-
   std::filesystem::path folder_, config_;
-  std::string display_;
-  pid_t xvfb_ = -1, wm_ = -1, app_ = -1;
-  int status_ = -1;  // the program's, once it has ended
-  std::string window_;
-  int menuBar_ = 0;
+  VirtualDesktop desktop_;
+  Process program_;
+  unsigned long window_ = 0;
 };

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "tests/sound/Processes.h"
+#include "tests/support/Process.h"
 
 namespace fs = std::filesystem;
 

@@ -1,12 +1,10 @@
 #include "tests/sound/Listening.h"
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <fstream>
 #include <optional>
 
-#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/PreferencesFile.h"
+#include "tests/support/Program.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -21,13 +19,11 @@ std::string ComputerGameAtLevel(char level) {
 
 void Listening::SetUp() {
   ASSERT_FALSE(scratch_.Path().empty()) << "no temporary folder";
-  for (const char* tool :
-       {"Xvfb", "openbox", "xdotool", "xprop", "pulseaudio", "pactl", "parecord"})
-    ASSERT_EQ(
-        ::Run(std::string("sh -c \"command -v ") + tool + "\"", BaseEnv(scratch_.Path())).empty(),
-        false)
+  for (const char* tool : {"Xvfb", "openbox", "xdotool", "pulseaudio", "pactl", "parecord"})
+    ASSERT_NE(Output({"sh", "-c", std::string("command -v ") + tool}, HelperEnv(scratch_.Path())),
+              "")
         << tool << " is missing (make test installs it)";
-  sounds_ = ReadSounds(ProgramPath().parent_path().parent_path() / "Resources");
+  sounds_ = ReadSounds(ResourcesPath());
   server_ = std::make_unique<AudioServer>(scratch_ / "audio");
   ASSERT_TRUE(server_->Start()) << "the audio server did not start:\n" << server_->Log();
   desk_ = std::make_unique<Desk>(scratch_ / "desk");
@@ -41,21 +37,12 @@ void Listening::TearDown() {
   server_.reset();
 }
 
-Env Listening::ProgramEnv(const std::string& address) const {
-  const fs::path suppressions = scratch_ / "lsan.supp";
-  std::ofstream(suppressions) << kLeaksOfLibraries;
-  return {{"PULSE_SERVER", address},
-          {"RS_PLAY_LOG", (scratch_ / "plays.log").string()},
-          {"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1"},
-          {"LSAN_OPTIONS", "print_suppressions=0:suppressions=" + suppressions.string()},
-          {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1"}};
-}
-
 void Listening::StartProgram(const std::string& settings, const Env& extra) {
-  desk_->WritePrefs("RuvakiSendoruの設定", settings);
-  Env env = ProgramEnv(server_->Address());
+  ASSERT_TRUE(desk_->WritePrefs(kSettingsFileName, settings));
+  Env env = {{"RS_PLAY_LOG", (scratch_ / "plays.log").string()}};
   for (const auto& [k, v] : extra) env[k] = v;
-  ASSERT_TRUE(desk_->StartProgram(ProgramPath().parent_path() / "RuvakiSendoru_listening", env))
+  ASSERT_TRUE(desk_->StartProgram(ProgramPath().parent_path() / "RuvakiSendoru_listening",
+                                  server_->Address(), env))
       << "the main window did not show";
 }
 
@@ -83,8 +70,7 @@ std::optional<milliseconds> Listening::QuitByKeys() {
   desk_->Activate();
   const auto before = Clock::now();
   desk_->Keys("ctrl+q");
-  const int status = desk_->WaitForExit(seconds(10));
-  if (status < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  if (desk_->WaitForExit(seconds(10)) != 0) return std::nullopt;
   return std::chrono::duration_cast<milliseconds>(Clock::now() - before);
 }
 

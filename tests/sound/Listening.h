@@ -13,18 +13,17 @@
 #include "tests/sound/AudioServer.h"
 #include "tests/sound/Desk.h"
 #include "tests/sound/Heard.h"
-#include "tests/sound/Processes.h"
+#include "tests/support/Process.h"
+#include "tests/support/TempDir.h"
 
 class Listening : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
 
-  // The listening build with its settings file holding settings and the given environment on top
-  // of what it needs to reach the audio server and log its plays.
+  // The listening build with its settings file holding settings, its sounds going to the audio
+  // server, its plays logged, and the given environment on top.
   void StartProgram(const std::string& settings, const Env& extra = {});
-  // The program's environment for the audio server at address.
-  Env ProgramEnv(const std::string& address) const;
 
   std::vector<Asked> Plays() const { return ReadPlayLog(scratch_ / "plays.log"); }
   int PlaysOf(const std::string& sound) const;
@@ -38,7 +37,7 @@ class Listening : public ::testing::Test {
 
   std::vector<Judged> Judge(const std::vector<float>& recording, std::int64_t startNs) const;
 
-  Scratch scratch_;
+  TempDir scratch_;
   std::unique_ptr<AudioServer> server_;
   std::unique_ptr<Desk> desk_;
   Sounds sounds_;

@@ -9,6 +9,8 @@
 #include <thread>
 
 #include "tests/sound/Listening.h"
+#include "tests/support/PreferencesFile.h"
+#include "tests/support/RecordedGames.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ TEST_F(Listening, AComputerGameIsHeardInFullInOrderAtTheLevelsVolume) {
 }
 
 TEST_F(Listening, MutedGameIsDigitalSilence) {
-  desk_->WritePrefs("RuvakiSendoruの記録", "0\t1\t0\r");
+  ASSERT_TRUE(desk_->WritePrefs(kRosterFileName, "0\t1\t0\r"));
   ASSERT_NO_FATAL_FAILURE(StartProgram(ComputerGameAtLevel('0')));
   Recorder recorder(*server_, scratch_ / "game.raw");
   ASSERT_TRUE(recorder.Started());
@@ -86,8 +88,8 @@ TEST_F(Listening, MutedGameIsDigitalSilence) {
   EXPECT_EQ(std::count(recording.begin(), recording.end(), 0.0f),
             static_cast<long>(recording.size()));
   EXPECT_TRUE(Plays().empty());
-  EXPECT_NE(ReadFile(desk_->Config() / "RuvakiSendoruの記録").find("\r2\t"), std::string::npos)
-      << "no game recorded: " << ReadFile(desk_->Config() / "RuvakiSendoruの記録");
+  EXPECT_EQ(RecordedGamesIn(desk_->Config() / kRosterFileName), 1)
+      << "no game recorded: " << ReadFile(desk_->Config() / kRosterFileName);
 }
 
 TEST_F(Listening, AStoppedServerStopsNeitherTheGameNorTheQuit) {

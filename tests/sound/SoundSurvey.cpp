@@ -17,26 +17,28 @@
 #include "tests/sound/AudioServer.h"
 #include "tests/sound/Desk.h"
 #include "tests/sound/Heard.h"
-#include "tests/sound/Processes.h"
-#include "tests/support/ProgramUnderTest.h"
+#include "tests/support/PreferencesFile.h"
+#include "tests/support/Process.h"
+#include "tests/support/Program.h"
+#include "tests/support/TempDir.h"
 
 int main(int argc, char** argv) {
   const int games = argc > 1 ? std::atoi(argv[1]) : 3;
   const std::filesystem::path program =
       argc > 2 ? std::filesystem::path(argv[2])
                : ProgramPath().parent_path() / "RuvakiSendoru_listening";
-  Scratch scratch;
+  TempDir scratch;
   AudioServer server(scratch / "audio");
   Desk desk(scratch / "desk");
   if (!server.Start() || !desk.Up()) {
     std::fprintf(stderr, "no audio server or display\n");
     return 1;
   }
-  desk.WritePrefs("RuvakiSendoruの設定", "0323C050305030");
   const std::filesystem::path log = scratch / "plays.log";
-  if (!desk.StartProgram(program, {{"PULSE_SERVER", server.Address()},
-                                   {"RS_PLAY_LOG", log.string()},
-                                   {"ASAN_OPTIONS", "detect_leaks=0"}})) {
+  if (!desk.WritePrefs(kSettingsFileName, "0323C050305030") ||
+      !desk.StartProgram(
+          program, server.Address(),
+          {{"RS_PLAY_LOG", log.string()}, {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}})) {
     std::fprintf(stderr, "the program did not start:\n%s", desk.Logs().c_str());
     return 1;
   }
@@ -56,7 +58,7 @@ int main(int argc, char** argv) {
   std::this_thread::sleep_for(std::chrono::seconds(3));
   const std::vector<float> recording = recorder.Stop();
   const auto judged = Judge(recording, AudioServer::kRate, recorder.StartNs(), ReadPlayLog(log),
-                            ReadSounds(ProgramPath().parent_path().parent_path() / "Resources"));
+                            ReadSounds(ResourcesPath()));
   std::printf("%d games%s\n%s", ended(), played ? "" : " (ran out of time)", Table(judged).c_str());
   if (argc > 3) {
     const std::filesystem::path keep = argv[3];

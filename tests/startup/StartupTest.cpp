@@ -1,10 +1,6 @@
 // The real program started as a player starts it, on a virtual X server of its own: installed into
 // a prefix, or with pictures that the toolkit refuses to read. What the program shows is read back
 // from the server.
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <QImage>
@@ -15,15 +11,13 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <map>
-#include <optional>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "tests/support/BlackPng.h"
-#include "tests/support/ProgramUnderTest.h"
-#include "tests/support/TestSupport.h"
+#include "tests/support/Program.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/VirtualDesktop.h"
 
 namespace {
 
@@ -32,76 +26,30 @@ using Clock = std::chrono::steady_clock;
 
 const int kContentSize = 333;  // the main window's content, below its menu bar
 
-// A process with its output in a log file, ended when this goes.
-class Child {
- public:
-  Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
-        const fs::path& log, int fd3 = -1) {
-    pid_ = ::fork();
-    if (pid_ != 0) return;
-    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (out >= 0) {
-      ::dup2(out, 1);
-      ::dup2(out, 2);
-    }
-    if (fd3 >= 0) ::dup2(fd3, 3);
-    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    ::_exit(127);
+// The most memory a process has held so far (VmHWM, kB); 0 once it is gone.
+long PeakMemoryKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == "VmHWM:" && status >> value) return value;
+    status.ignore(1 << 12, '\n');
   }
-  ~Child() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 500; ++i) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
+  return 0;
+}
 
-  pid_t Pid() const { return pid_; }
-
-  // The most memory the process has held so far (VmHWM, kB); 0 once it is gone.
-  long PeakMemoryKb() const {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-    std::string key;
-    long value = 0;
-    while (status >> key) {
-      if (key == "VmHWM:" && status >> value) return value;
-      status.ignore(1 << 12, '\n');
-    }
-    return 0;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-// The program's first top-level window on a display of its own, as the display shows it.
+// The program's first top-level window on a display of its own without a window manager, as the
+// display shows it.
 class ProgramOnDisplay {
  public:
-  ProgramOnDisplay(const fs::path& program, const TempDir& dir) {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    server_.emplace(std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
-                                             "800x600x24", "-nolisten", "tcp"},
-                    std::map<std::string, std::string>{}, dir / "xvfb.log", fds[1]);
-    ::close(fds[1]);
-    display_ = ReadDisplayName(fds[0]);
-    if (display_.empty()) return;
-    fs::create_directories(dir / "config");
-    program_.emplace(
-        std::vector<std::string>{program.string()},
-        std::map<std::string, std::string>{
-            {"DISPLAY", display_}, {"QT_QPA_PLATFORM", "xcb"}, {"XDG_CONFIG_HOME", dir / "config"}},
-        dir / "program.log");
-    connection_ = xcb_connect(display_.c_str(), nullptr);
+  ProgramOnDisplay(const fs::path& program, const TempDir& dir)
+      : desktop_(dir / "desktop", "", "800x600x24") {
+    if (!desktop_.Ready()) return;
+    ProgramStart start(dir / "config", dir.Path());
+    start.display = desktop_.Display();
+    start.program = program;
+    program_ = StartProgram(start);
+    connection_ = xcb_connect(desktop_.Display().c_str(), nullptr);
   }
   ~ProgramOnDisplay() {
     if (connection_) xcb_disconnect(connection_);
@@ -109,7 +57,7 @@ class ProgramOnDisplay {
   ProgramOnDisplay(const ProgramOnDisplay&) = delete;
   ProgramOnDisplay& operator=(const ProgramOnDisplay&) = delete;
 
-  const Child& Program() const { return *program_; }
+  long PeakMemoryKb() const { return ::PeakMemoryKb(program_.Pid()); }
 
   // The window once it is shown and `done` holds for its picture; null when that does not happen
   // within the time given.
@@ -161,9 +109,8 @@ class ProgramOnDisplay {
     return found;
   }
 
-  std::optional<Child> server_;
-  std::optional<Child> program_;
-  std::string display_;
+  VirtualDesktop desktop_;
+  Process program_;
   xcb_connection_t* connection_ = nullptr;
 };
 
@@ -238,7 +185,7 @@ TEST(Startup, PicturesTooLargeForTheToolkitDoNotHoldUpTheWindow) {
       shown.WaitForWindow(std::chrono::seconds(20), [](const QImage&) { return true; });
   EXPECT_FALSE(window.isNull()) << "no window within 20 s";
   EXPECT_LT(BackdropShown(window), 0.01);
-  EXPECT_LT(shown.Program().PeakMemoryKb(), 512 * 1024) << "kB at the peak";
+  EXPECT_LT(shown.PeakMemoryKb(), 512 * 1024) << "kB at the peak";
 }
 
 }  // namespace

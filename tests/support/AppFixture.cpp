@@ -8,15 +8,13 @@
 #include "platform/FolderItem.h"
 #include "platform/Keyboard.h"
 #include "shell/Startup.h"
+#include "tests/support/PreferencesFile.h"
 
 AppTest::~AppTest() { Stop(); }
 
 void AppTest::Start(const std::optional<std::string>& stored) {
   if (stored) {
-    FolderItemPtr file = PreferencesFolder()->Child("RuvakiSendoruの設定");
-    ASSERT_TRUE(file->WriteAll("00" + *stored));
-    file->SetMacType("PREF");
-    file->SetMacCreator("RvSd");
+    ASSERT_TRUE(WritePreferencesFile(config_ / kSettingsFileName, *stored));
   }
   _InitFileTypes();
   app_ = _NewAppInstance();
@@ -36,7 +34,7 @@ void AppTest::Stop() {
 }
 
 std::optional<std::string> AppTest::SettingsFile() const {
-  return PreferencesFolder()->Child("RuvakiSendoruの設定")->ReadAll();
+  return PreferencesFolder()->Child(kSettingsFileName)->ReadAll();
 }
 
 std::string AppTest::Settings() const {

@@ -1,8 +1,9 @@
 #pragma once
 // What a player's system can do to a folder, prepared for tests that run as root: a folder that
 // takes no new files though its files stay writable, and a small file system that fills up; and
-// what a name can lead to besides a file or a folder.
+// what a name can lead to besides a file or a folder; and another process holding a folder's lock.
 #include <fcntl.h>
+#include <poll.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
@@ -15,6 +16,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+
+#include "tests/support/Process.h"
 
 // Something that is neither a regular file nor a folder, made at a path.
 enum class SpecialFile { Fifo, Socket, NullDevice, LinkToZero };
@@ -113,3 +116,22 @@ class SmallFileSystem {
   std::filesystem::path folder_;
   bool mounted_ = false;
 };
+
+// Another process holding the folder's lock (flock(1) on the folder, as a backup script might) for
+// as long as the returned process runs; Running() is false when it did not get the lock in 10 s.
+inline Process LockHeldElsewhere(const std::filesystem::path& folder) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+  Process holder(
+      Launch{{"flock", "--exclusive", folder.string(), "sh", "-c", "echo; exec sleep 3600"},
+             HelperEnv(folder),
+             {},
+             fds[1]});
+  ::close(fds[1]);
+  pollfd p{fds[0], POLLIN, 0};
+  char c = 0;
+  const bool locked = ::poll(&p, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1;
+  ::close(fds[0]);
+  if (!locked) holder.Kill();
+  return holder;
+}

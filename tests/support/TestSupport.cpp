@@ -1,14 +1,17 @@
 #include "tests/support/TestSupport.h"
 
 #include <cstdlib>
-#include <fstream>
+#include <memory>
 
 #include <gtest/gtest.h>
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
 
 #include "platform/Beep.h"
 #include "platform/Sound.h"
 #include "platform/Timer.h"
+#include "platform/Window.h"
 
 FakeClock::FakeClock(double startUs) : now_(startUs) { SetClockSource(this); }
 FakeClock::~FakeClock() { SetClockSource(nullptr); }
@@ -66,35 +69,25 @@ SoundRecorder::SoundRecorder() {
 }
 SoundRecorder::~SoundRecorder() { Sound::SetPlayHook({}); }
 
-TempDir::TempDir(bool asConfigHome) : asConfigHome_(asConfigHome) {
-  std::string templ = (std::filesystem::temp_directory_path() / "rs-test-XXXXXX").string();
-  if (!::mkdtemp(templ.data())) {
-    ADD_FAILURE() << "cannot create a temporary folder";
+void RunPendingEvents() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
   }
-  path_ = templ;
-  if (asConfigHome_) {
-    if (const char* old = std::getenv("XDG_CONFIG_HOME")) oldConfigHome_ = old;
-    ::setenv("XDG_CONFIG_HOME", path_.c_str(), 1);
-  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-TempDir::~TempDir() {
-  if (asConfigHome_) {
-    if (oldConfigHome_)
-      ::setenv("XDG_CONFIG_HOME", oldConfigHome_->c_str(), 1);
-    else
-      ::unsetenv("XDG_CONFIG_HOME");
+void CloseEveryWindow() {
+  while (WindowCount() > 0) {
+    Window* w = WindowAt(0);
+    std::shared_ptr<Window> keep = w->weak_from_this().lock();
+    w->CancelClose = nullptr;
+    if (!w->CloseWindow(true)) {
+      ADD_FAILURE() << "the window \"" << w->Title() << "\" refused to close";
+      break;
+    }
   }
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
-
-std::filesystem::path TempDir::Write(const std::string& name, const std::string& bytes) const {
-  std::filesystem::path p = path_ / name;
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) ADD_FAILURE() << "cannot write " << p;
-  return p;
+  RunPendingEvents();
 }
 
 // The sanitizers' settings of every test binary, also when it is run by hand: leaks are checked

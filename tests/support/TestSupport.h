@@ -11,6 +11,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Random.h"
+#include "tests/support/TempDir.h"
 
 // A clock that stands still until the test moves it. It is installed for as long as it lives.
 class FakeClock : public ClockSource {
@@ -115,22 +116,10 @@ class SoundRecorder {
   std::vector<Play> plays_;
 };
 
-// A fresh folder, removed with everything in it at the end. With asConfigHome it is also
-// XDG_CONFIG_HOME (so the preferences folder) while it lives.
-class TempDir {
- public:
-  explicit TempDir(bool asConfigHome = false);
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
+// Runs what was left for later: deferred deletions and queued calls.
+void RunPendingEvents();
 
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-  // Writes a file under the folder (byte for byte) and returns its path.
-  std::filesystem::path Write(const std::string& name, const std::string& bytes) const;
-
- private:
-  std::filesystem::path path_;
-  bool asConfigHome_;
-  std::optional<std::string> oldConfigHome_;
-};
+// Closes every window as quitting closes it, a veto of its handler ignored, and runs what that
+// left for later, so that no window stays for the next test; a window that still refuses fails the
+// test.
+void CloseEveryWindow();

@@ -1,0 +1,52 @@
+#pragma once
+// The program's main window as a player sees it on a virtual desktop: its 333-pixel square content
+// below the menu bar, the quit button in its top-left corner and the start button in its top-right
+// one, each 30 pixels square and 5 pixels from the edges.
+#include <chrono>
+#include <cstdint>
+#include <utility>
+
+#include "tests/support/VirtualDesktop.h"
+
+inline constexpr int kMainContent = 333;
+
+// The top-left corner of the content on the screen.
+inline std::pair<int, int> MainContentOrigin(const VirtualDesktop& desktop, unsigned long main) {
+  const VirtualDesktop::Geometry g = desktop.GeometryOf(main);
+  return {g.x, g.y + g.height - kMainContent};
+}
+
+inline void ClickQuitButton(const VirtualDesktop& desktop, unsigned long main) {
+  const auto [x, y] = MainContentOrigin(desktop, main);
+  desktop.Click(x + 20, y + 20);
+}
+
+inline void ClickStartButton(const VirtualDesktop& desktop, unsigned long main) {
+  const auto [x, y] = MainContentOrigin(desktop, main);
+  desktop.Click(x + 313, y + 20);
+}
+
+// A checksum of the start button, which shows another picture while a game runs.
+inline std::uint64_t StartButtonPixels(const VirtualDesktop& desktop, unsigned long main) {
+  const auto [x, y] = MainContentOrigin(desktop, main);
+  return desktop.Pixels(x + 298 + 5, y + 5 + 5, 20, 20);
+}
+
+// Starts a game with Ctrl+T and waits until it is over and the start button is back as it was.
+inline bool PlayGame(const VirtualDesktop& desktop, unsigned long main) {
+  using std::chrono::milliseconds;
+  if (!desktop.Activate(main)) return false;
+  // The button as it is between games, once the screen has settled: a window that has just gone
+  // may not have been painted over yet.
+  std::uint64_t idle = StartButtonPixels(desktop, main);
+  WaitFor(
+      [&] {
+        const std::uint64_t now = StartButtonPixels(desktop, main);
+        return std::exchange(idle, now) == now;
+      },
+      milliseconds(5000), milliseconds(300));
+  desktop.Key("ctrl+t");
+  if (!WaitFor([&] { return StartButtonPixels(desktop, main) != idle; }, milliseconds(5000)))
+    return false;
+  return WaitFor([&] { return StartButtonPixels(desktop, main) == idle; }, milliseconds(240000));
+}

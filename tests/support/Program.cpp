@@ -1,0 +1,56 @@
+#include "tests/support/Program.h"
+
+#include <cstring>
+#include <fstream>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+fs::path ProgramPath() {
+  return fs::read_symlink("/proc/self/exe").parent_path() / "RuvakiSendoru";
+}
+
+fs::path ResourcesPath() { return ProgramPath().parent_path().parent_path() / "Resources"; }
+
+Env ProgramEnv(const ProgramStart& start) {
+  Env env = {{"PATH", "/usr/local/bin:/usr/bin:/bin"},
+             {"HOME", (start.folder / "home").string()},
+             {"XDG_RUNTIME_DIR", (start.folder / "run").string()},
+             {"XDG_CONFIG_HOME", start.config.string()},
+             {"UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1"}};
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    const std::string name = entry.substr(0, entry.find('='));
+    if (name == "LANG" || name == "LANGUAGE" || name.starts_with("LC_"))
+      env[name] = entry.substr(name.size() + 1);
+  }
+  if (start.display.empty()) {
+    env["QT_QPA_PLATFORM"] = "offscreen";
+  } else {
+    env["DISPLAY"] = start.display;
+    env["QT_QPA_PLATFORM"] = "xcb";
+  }
+  if (start.pulseServer.empty())
+    env["SDL_AUDIODRIVER"] = "dummy";
+  else
+    env["PULSE_SERVER"] = start.pulseServer;
+  if (start.checkLeaks) {
+    env["ASAN_OPTIONS"] = "detect_leaks=1:abort_on_error=1";
+    env["LSAN_OPTIONS"] =
+        "print_suppressions=0:suppressions=" + (start.folder / "lsan.supp").string();
+  } else {
+    env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
+  }
+  for (const auto& [k, v] : start.extra) env[k] = v;
+  return env;
+}
+
+Process StartProgram(const ProgramStart& start) {
+  std::error_code ec;
+  fs::create_directories(start.folder / "home", ec);
+  fs::create_directories(start.folder / "run", ec);
+  fs::permissions(start.folder / "run", fs::perms::owner_all, fs::perm_options::replace, ec);
+  if (start.checkLeaks) std::ofstream(start.folder / "lsan.supp") << kLeaksOfLibraries;
+  return Process(Launch{{start.program.string()}, ProgramEnv(start), start.folder / start.log});
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The real program started as a player starts it: its preferences folder given, on a display or
+// offscreen, its sounds sent to an audio server or nowhere.
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "tests/support/Process.h"
+
+// The program, built beside every test binary, and its pictures and sounds.
+std::filesystem::path ProgramPath();
+std::filesystem::path ResourcesPath();
+
+struct ProgramStart {
+  ProgramStart(std::filesystem::path configFolder, std::filesystem::path workFolder)
+      : config(std::move(configFolder)), folder(std::move(workFolder)) {}
+
+  std::filesystem::path config;  // its preferences folder (XDG_CONFIG_HOME)
+  std::filesystem::path folder;  // its home, runtime folder and log
+  std::string log = "program.log";
+  std::string display;      // an X server's; none: offscreen
+  std::string pulseServer;  // an audio server's; none: sounds go nowhere, no server is looked for
+  bool checkLeaks = false;  // the leak check at its exit (the libraries' own leaks left out)
+  Env extra;                // set on top of all that
+  std::filesystem::path program = ProgramPath();
+};
+
+// The locale comes from the test's own environment, as a player's session gives it: whatever the
+// machine has set, none perhaps. Everything else is given here.
+Env ProgramEnv(const ProgramStart& start);
+Process StartProgram(const ProgramStart& start);
+
+// What the program's libraries keep to its end, for the leak check: the X client library a buffer,
+// and the audio server's client library what its thread holds; the program does not wait for that
+// thread at quit, as a stuck server would hold the quit up.
+inline constexpr char kLeaksOfLibraries[] = "leak:libdbus-1.so\nleak:libpulse.so\n";
