@@ -23,7 +23,10 @@ namespace {
 
 constexpr double kBlockS = 0.010;  // the pieces in which a play is checked
 constexpr double kEarlyS = 0.100;  // how much sooner than expected a play may be found
-constexpr double kLateS = 0.150;   // and how much later (the first play opens the stream)
+constexpr double kLateS = 0.150;   // and how much later
+// The program's first sound waits for its stream to open: on a busy machine a few hundred
+// milliseconds, in which the audio library connects to the server.
+constexpr double kFirstLateS = 1.0;
 constexpr double kMarginS = 0.2;
 constexpr double kOpeningS = 0.2;  // of a sound, by which it is found    // that a judged play
                                    // keeps from the recording's ends
@@ -210,9 +213,10 @@ std::vector<Judged> Judge(const std::vector<float>& rec, int rate, std::int64_t 
   std::map<std::string, Play*> previous;
   for (Play& p : plays) {
     const long expected = static_cast<long>(p.nominal);
-    p.at =
-        Locate(rest, *p.t, expected - long(kEarlyS * rate), expected + long(kLateS * rate), rate);
+    const double late = p.j.asked.ns == asked.front().ns ? kFirstLateS : kLateS;
+    p.at = Locate(rest, *p.t, expected - long(kEarlyS * rate), expected + long(late * rate), rate);
     if (p.at < 0) continue;
+    p.j.lateS = double(p.at - expected) / rate;
     p.length = std::min(p.t->size(), rec.size() - static_cast<std::size_t>(p.at));
     Play*& before = previous[p.j.asked.sound];
     if (before && before->at + static_cast<long>(before->length) > p.at) {

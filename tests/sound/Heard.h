@@ -22,6 +22,7 @@ struct Judged {
   Asked asked;
   Heard heard = Heard::kNotAtAll;
   double startS = -1;      // where it starts in the recording, -1 when it was not found
+  double lateS = 0;        // how much later than the plays' common delay it starts
   double correlation = 0;  // of what was heard with the file over the time it sounded
   double levelDb = -999;   // heard level against the asked volume
   bool cut = false;        // the next play of the same sound started before it ended

@@ -63,7 +63,19 @@ bool Listening::PlayUntilEndSounds(int games, seconds limit) {
 }
 
 bool Listening::WaitForPlays(std::size_t n, seconds limit) {
-  return WaitFor([&] { return Plays().size() > n; }, limit, milliseconds(100));
+  // A game between computers can end before the sounds waited for; the next one is started as a
+  // player would start it. A click while a game runs does nothing.
+  auto lastClick = Clock::now();
+  return WaitFor(
+      [&] {
+        if (Plays().size() > n) return true;
+        if (Clock::now() - lastClick > seconds(1)) {
+          desk_->ClickStart();
+          lastClick = Clock::now();
+        }
+        return false;
+      },
+      limit, milliseconds(100));
 }
 
 std::optional<milliseconds> Listening::QuitByKeys() {

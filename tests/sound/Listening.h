@@ -29,7 +29,8 @@ class Listening : public ::testing::Test {
   int PlaysOf(const std::string& sound) const;
   // Clicks the start button now and then until games end sounds have been asked for.
   bool PlayUntilEndSounds(int games, std::chrono::seconds limit);
-  // Waits until more than n sounds have been asked for in all.
+  // Waits until more than n sounds have been asked for in all, starting another game whenever one
+  // has ended.
   bool WaitForPlays(std::size_t n, std::chrono::seconds limit);
   // Ctrl+Q in the main window; how long the program took to end, or nullopt when it did not end
   // with status 0 within ten seconds.

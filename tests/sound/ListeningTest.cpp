@@ -31,9 +31,10 @@ std::map<std::string, std::pair<int, int>> InFull(const std::vector<Judged>& jud
 std::string Describe(const Judged& j) {
   static const char* const kHeard[] = {"in full", "partly", "not at all"};
   return j.asked.sound + " at volume " + std::to_string(j.asked.volume) + ": heard " +
-         kHeard[static_cast<int>(j.heard)] + ", at " + std::to_string(j.startS) +
-         " s, correlation " + std::to_string(j.correlation) + ", level " +
-         std::to_string(j.levelDb) + " dB" + (j.cut ? ", cut by its next play" : "");
+         kHeard[static_cast<int>(j.heard)] + ", at " + std::to_string(j.startS) + " s (" +
+         std::to_string(static_cast<int>(j.lateS * 1000)) + " ms late), correlation " +
+         std::to_string(j.correlation) + ", level " + std::to_string(j.levelDb) + " dB" +
+         (j.cut ? ", cut by its next play" : "");
 }
 
 TEST_F(Listening, AComputerGameIsHeardInFullInOrderAtTheLevelsVolume) {
@@ -47,6 +48,8 @@ TEST_F(Listening, AComputerGameIsHeardInFullInOrderAtTheLevelsVolume) {
 
   const std::vector<Judged> judged = Judge(recording, recorder.StartNs());
   std::printf("%s", Table(judged).c_str());
+  if (!judged.empty())
+    std::printf("the first sound, which opened the stream: %s\n", Describe(judged.front()).c_str());
   const auto count = InFull(judged);
   for (const char* sound : {"StartSnd", "MoveSnd", "EndSnd"})
     EXPECT_TRUE(count.count(sound)) << "no " << sound << " in the game";
@@ -100,8 +103,8 @@ TEST_F(Listening, AStoppedServerStopsNeitherTheGameNorTheQuit) {
   ASSERT_TRUE(WaitForPlays(4, seconds(60))) << "the game did not start";
   server_->Pause();
   const std::size_t before = Plays().size();
-  std::this_thread::sleep_for(seconds(4));
-  EXPECT_GE(Plays().size(), before + 4) << "the game stood still while the server was stopped";
+  EXPECT_TRUE(WaitForPlays(before + 3, seconds(4)))
+      << "the game stood still while the server was stopped";
   const auto took = QuitByKeys();
   server_->Resume();
   ASSERT_TRUE(took) << "the program did not quit while the server was stopped";
