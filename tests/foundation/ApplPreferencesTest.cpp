@@ -455,8 +455,7 @@ TEST_F(PrefsFile, ASettingsFileBehindALinkIsReadAndSavedThroughIt) {
 // under the name must not hang or flood the program either.
 TEST_F(PrefsFile, ADeviceFifoOrSocketUnderTheNameIsNeitherReadNorReplaced) {
   TempDir elsewhere;
-  for (const SpecialFile kind :
-       {SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::NullDevice, SpecialFile::LinkToZero}) {
+  for (const SpecialFile kind : kEverySpecialFile) {
     const fs::path node = elsewhere / NameOf(kind);
     if (!MakeSpecialFile(node, kind)) continue;  // a device node needs root
     const mode_t type = FileTypeOf(node);

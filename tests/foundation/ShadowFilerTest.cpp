@@ -260,8 +260,7 @@ TEST_F(ShadowFilerTest, AFolderTargetGetsNoShadowAndIsNotTouched) {
 // file.
 TEST_F(ShadowFilerTest, ATargetLeadingToADeviceFifoOrSocketGetsNoShadowAndIsNotTouched) {
   TempDir elsewhere;
-  for (const SpecialFile kind :
-       {SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::NullDevice, SpecialFile::LinkToZero}) {
+  for (const SpecialFile kind : kEverySpecialFile) {
     const fs::path node = elsewhere / NameOf(kind);
     if (!MakeSpecialFile(node, kind)) continue;  // a device node needs root
     const mode_t type = FileTypeOf(node);

@@ -54,8 +54,7 @@ TEST(FolderItemFiles, FailedWritesReportFalse) {
 
 TEST(FolderItemFiles, OnlyRegularFilesAreReadAndThoseWithinTheBound) {
   TempDir dir;
-  for (const SpecialFile kind :
-       {SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::NullDevice, SpecialFile::LinkToZero}) {
+  for (const SpecialFile kind : kEverySpecialFile) {
     const fs::path path = dir / NameOf(kind);
     if (!MakeSpecialFile(path, kind)) continue;  // a device node needs root
     FolderItem item(path);

@@ -235,8 +235,7 @@ TEST_F(RosterModelTest, AFileThatIsNotOursIsSetAsideBeforeTheWrite) {
 }
 
 TEST_F(RosterModelTest, ADeviceFifoOrSocketInPlaceOfTheFileIsNeitherReadNorSetAside) {
-  for (const SpecialFile kind :
-       {SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::NullDevice, SpecialFile::LinkToZero}) {
+  for (const SpecialFile kind : kEverySpecialFile) {
     const auto path = PreferencesFolder()->Child(kRosterFile)->Path();
     std::filesystem::remove(path);
     if (!MakeSpecialFile(path, kind)) continue;  // a device node needs root

@@ -21,6 +21,8 @@
 
 // Something that is neither a regular file nor a folder, made at a path.
 enum class SpecialFile { Fifo, Socket, NullDevice, LinkToZero };
+inline constexpr SpecialFile kEverySpecialFile[] = {
+    SpecialFile::Fifo, SpecialFile::Socket, SpecialFile::NullDevice, SpecialFile::LinkToZero};
 
 inline const char* NameOf(SpecialFile kind) {
   switch (kind) {
