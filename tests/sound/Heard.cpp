@@ -27,9 +27,8 @@ constexpr double kLateS = 0.150;   // and how much later
 // The program's first sound waits for its stream to open: on a busy machine a few hundred
 // milliseconds, in which the audio library connects to the server.
 constexpr double kFirstLateS = 1.0;
-constexpr double kMarginS = 0.2;
-constexpr double kOpeningS = 0.2;  // of a sound, by which it is found    // that a judged play
-                                   // keeps from the recording's ends
+constexpr double kMarginS = 0.2;   // that a judged play keeps from the recording's ends
+constexpr double kOpeningS = 0.2;  // of a sound, by which it is found
 constexpr long kMaxRecorderStartMs = 4000;
 constexpr long kMaxLatencyMs = 1000;
 constexpr int kDecimation = 4;  // of the coarse search
