@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <thread>
 
 #include "tests/support/PreferencesFile.h"
 #include "tests/support/Program.h"
@@ -89,4 +90,19 @@ std::optional<milliseconds> Listening::QuitByKeys() {
 std::vector<Judged> Listening::Judge(const std::vector<float>& recording,
                                      std::int64_t startNs) const {
   return ::Judge(recording, AudioServer::kRate, startNs, Plays(), sounds_);
+}
+
+std::vector<Judged> Listening::HearNextPlays(std::size_t more) {
+  Recorder recorder(*server_, scratch_ / "after.raw");
+  if (!recorder.Started()) {
+    ADD_FAILURE() << "the recorder did not start";
+    return {};
+  }
+  if (!WaitForPlays(Plays().size() + more, seconds(120))) {
+    ADD_FAILURE() << "the game stood still";
+    return {};
+  }
+  std::this_thread::sleep_for(seconds(1));
+  const std::vector<float> recording = recorder.Stop();
+  return Judge(recording, recorder.StartNs());
 }

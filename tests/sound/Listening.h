@@ -37,6 +37,9 @@ class Listening : public ::testing::Test {
   std::optional<std::chrono::milliseconds> QuitByKeys();
 
   std::vector<Judged> Judge(const std::vector<float>& recording, std::int64_t startNs) const;
+  // Records the audio server's sink while `more` further sounds are asked for and a second after,
+  // and judges what was heard; nothing, with a failure, when the game stood still.
+  std::vector<Judged> HearNextPlays(std::size_t more);
 
   TempDir scratch_;
   std::unique_ptr<AudioServer> server_;
