@@ -1,6 +1,6 @@
-# The Debian package (`make package`, or `cpack -G DEB` in a Release build configured for /usr):
-# its dependencies come from the binaries, and it carries the documents Debian asks of every
-# package beside the installed program.
+# The Debian package: `make package` runs `cpack -G DEB` in a Release build configured for /usr
+# with the program in /usr/games, where Debian puts games. Its dependencies come from the
+# binaries, and it carries the documents Debian asks of every package.
 set(RS_PACKAGE_NAME ruvakisendoru)
 set(RS_DOC_FOLDER ${CMAKE_INSTALL_DATADIR}/doc/${RS_PACKAGE_NAME})
 
