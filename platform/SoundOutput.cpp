@@ -105,7 +105,7 @@ void PlaySound(std::shared_ptr<const SoundClip> clip, float gain) {
   if (!out.started) {
     const FolderItemPtr exe = ExecutableFile();
     const FolderItemPtr folder = exe ? exe->Parent() : nullptr;
-    if (folder) out.modulePath = (folder->Path() / "sound_output.so").string();
+    if (folder) out.modulePath = (folder->Path() / RS_SOUND_MODULE).lexically_normal().string();
     std::thread([&out] { out.Run(); }).detach();
     out.started = true;
   }

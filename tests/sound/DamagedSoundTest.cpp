@@ -37,9 +37,12 @@ struct Cut {
 std::string MakeBundle(const fs::path& bundle, const Cut& cut) {
   std::error_code ec;
   fs::create_directories(bundle / "bin", ec);
-  for (const fs::path& file : {ProgramPath(), ProgramPath().parent_path() / "sound_output.so"}) {
-    fs::create_hard_link(file, bundle / "bin" / file.filename(), ec);
-    if (ec) fs::copy_file(file, bundle / "bin" / file.filename(), ec);
+  for (const fs::path& name : {fs::path("RuvakiSendoru"), SoundModuleFromBin()}) {
+    const fs::path from = ProgramPath().parent_path() / name;
+    const fs::path to = (bundle / "bin" / name).lexically_normal();
+    fs::create_directories(to.parent_path(), ec);
+    if (!ec) fs::create_hard_link(from, to, ec);
+    if (ec) fs::copy_file(from, to, ec);
     if (ec) return "cannot make the bundle: " + ec.message();
   }
   fs::copy(ResourcesPath(), bundle / "Resources", fs::copy_options::recursive, ec);

@@ -10,6 +10,8 @@
 // The program, built beside every test binary, and its pictures and sounds.
 std::filesystem::path ProgramPath();
 std::filesystem::path ResourcesPath();
+// The sound module as the program finds it: relative to the program's folder.
+std::filesystem::path SoundModuleFromBin();
 
 struct ProgramStart {
   ProgramStart(std::filesystem::path configFolder, std::filesystem::path workFolder)
