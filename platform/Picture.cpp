@@ -1,10 +1,14 @@
 #include "platform/Picture.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QImage>
 #include <QImageReader>
-#include <QString>
+#include <QSize>
 #include <algorithm>
+#include <optional>
 
+#include "platform/FolderItem.h"
 #include "platform/Graphics.h"
 
 struct Picture::Impl {
@@ -50,10 +54,17 @@ void Picture::Whiten() const {
 Picture::~Picture() = default;
 
 std::shared_ptr<Picture> Picture::Open(const std::string& path) {
+  // Read as a regular file only: a FIFO in its place would hold the start up for good.
+  const std::optional<std::string> bytes = FolderItem(path).ReadAll(kMaxFileBytes);
+  if (!bytes) return nullptr;
+  QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
   // The program's pictures are PNG files: nothing else is tried with every decoder the toolkit has.
-  // The reader refuses an image above its allocation limit before decoding it.
-  QImageReader reader(QString::fromStdString(path), "png");
+  QImageReader reader(&buffer, "png");
   reader.setAutoDetectImageFormat(false);
+  const QSize size = reader.size();  // from the header alone
+  if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide) return nullptr;
   const QImage loaded = reader.read();
   if (loaded.isNull() || loaded.width() <= 0 || loaded.height() <= 0) return nullptr;
   auto p = std::make_shared<Picture>(0, 0, 32);

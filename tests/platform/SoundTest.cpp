@@ -105,6 +105,68 @@ TEST(SoundCheck, OnlyWholePcmWavesThatTheLoaderFinishesArePlayable) {
   for (const auto& c : cases) EXPECT_EQ(Playable(c.bytes), c.playable) << c.name;
 }
 
+// The bounds at their edges, and headers that disagree with the file or with the bounds.
+TEST(SoundCheck, OnlyFilesWithinTheBoundsMadeForTheProgramsSoundsArePlayable) {
+  const std::uint32_t minRate = Sound::kMinRate, maxRate = Sound::kMaxRate;
+  const auto seconds = static_cast<std::size_t>(Sound::kMaxSeconds);
+  const auto at = [](std::uint32_t rate) { return Fmt({.rate = rate}); };
+  const std::string some = Chunk("data", Samples(4));
+  const std::string plain = Wave(at(22050) + some);
+  const std::size_t longestMono16 = seconds * minRate * 2;
+  const Format stereo8 = {.channels = 2, .rate = maxRate, .bits = 8};
+  const std::size_t longestStereo8 = seconds * maxRate * 2;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool playable;
+  } cases[] = {
+      {"the lowest rate", Wave(at(minRate) + some), true},
+      {"below the lowest rate", Wave(at(minRate - 1) + some), false},
+      {"one sample a second", Wave(at(1) + Chunk("data", Samples(200000))), false},
+      {"the highest rate", Wave(at(maxRate) + some), true},
+      {"above the highest rate", Wave(at(maxRate + 1) + some), false},
+      {"a rate of 4 GHz", Wave(at(0xFFFFFFFF) + some), false},
+      {"two channels", Wave(Fmt({.channels = 2}) + some), true},
+      {"three channels", Wave(Fmt({.channels = 3}) + Chunk("data", Samples(6))), false},
+      {"as many channels as a block holds",
+       Wave(Fmt({.channels = 32767}) + Chunk("data", Samples(65534))), false},
+      {"the longest sound at the lowest rate",
+       Wave(at(minRate) + Chunk("data", Samples(longestMono16))), true},
+      {"a sample longer", Wave(at(minRate) + Chunk("data", Samples(longestMono16 + 2))), false},
+      {"the longest sound at the highest rate in stereo",
+       Wave(Fmt(stereo8) + Chunk("data", Samples(longestStereo8))), true},
+      {"a block longer", Wave(Fmt(stereo8) + Chunk("data", Samples(longestStereo8 + 2))), false},
+      {"a file as large as allowed", plain + std::string(Sound::kMaxFileBytes - plain.size(), 'x'),
+       true},
+      {"a byte larger", plain + std::string(Sound::kMaxFileBytes - plain.size() + 1, 'x'), false},
+      {"a data chunk claiming the longest sound in a few bytes",
+       Wave(at(minRate) + ChunkClaiming("data", std::uint32_t(longestMono16), Samples(4))), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Playable(c.bytes), c.playable) << c.name;
+}
+
+// Beyond the bounds a file costs nothing: a huge one is not read, one whose header asks for hours
+// of sound is not decoded.
+TEST(SoundOpen, AFileBeyondTheBoundsIsTurnedDownBeforeItCosts) {
+  TempDir dir;
+  const std::filesystem::path huge = dir.Write("huge.wav", Wave(Fmt() + Chunk("data", Samples(4))));
+  std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);  // sparse, after a valid sound
+  const struct {
+    const char* name;
+    std::filesystem::path file;
+  } cases[] = {
+      // The smaller cost first: a peak is measured only above the peak before.
+      {"20 minutes in 2 KB at one sample a second",
+       dir.Write("slow.wav", Wave(Fmt({.rate = 1}) + Chunk("data", Samples(2400))))},
+      {"a sound followed by a GiB", huge},
+  };
+  for (const auto& c : cases) {
+    const long peakBefore = PeakResidentKb();
+    EXPECT_FALSE(Sound::Open(c.file.string())) << c.name;
+    EXPECT_LT(PeakResidentKb() - peakBefore, 32 * 1024) << c.name << ": kB more at the peak";
+  }
+}
+
 TEST(SoundOpen, OpensOnlyPlayableFiles) {
   TempDir dir;
   const std::string plain = Wave(Fmt() + Chunk("data", Samples(200)));

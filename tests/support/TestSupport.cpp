@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -101,4 +103,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+long PeakResidentKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
 }
