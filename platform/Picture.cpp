@@ -1,12 +1,12 @@
 #include "platform/Picture.h"
 
-#include <QBuffer>
-#include <QByteArray>
+#include <unistd.h>
+
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QSize>
 #include <algorithm>
-#include <optional>
 
 #include "platform/FolderItem.h"
 #include "platform/Graphics.h"
@@ -54,14 +54,17 @@ void Picture::Whiten() const {
 Picture::~Picture() = default;
 
 std::shared_ptr<Picture> Picture::Open(const std::string& path) {
-  // Read as a regular file only: a FIFO in its place would hold the start up for good.
-  const std::optional<std::string> bytes = FolderItem(path).ReadAll(kMaxFileBytes);
-  if (!bytes) return nullptr;
-  QByteArray data = QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size()));
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
+  // A regular file only, never waited on: a FIFO in its place would hold the start-up for good.
+  // A picture turned down is asked for again at every paint, so no more than its header is read.
+  const int fd = FolderItem(path).OpenForReading(kMaxFileBytes);
+  if (fd < 0) return nullptr;
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return nullptr;
+  }
   // The program's pictures are PNG files: nothing else is tried with every decoder the toolkit has.
-  QImageReader reader(&buffer, "png");
+  QImageReader reader(&file, "png");
   reader.setAutoDetectImageFormat(false);
   const QSize size = reader.size();  // from the header alone
   if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide) return nullptr;
