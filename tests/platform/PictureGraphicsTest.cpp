@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QFontDatabase>
 #include <QImage>
 #include <chrono>
@@ -7,6 +9,7 @@
 #include "platform/Picture.h"
 #include "tests/support/BlackPng.h"
 #include "tests/support/FileTrouble.h"
+#include "tests/support/Process.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -285,11 +288,11 @@ TEST(Picture, APictureFarLargerThanTheProgramDrawsIsRefusedBeforeItIsDecoded) {
   for (const int side : {5792, 8192}) {
     const auto huge = dir.Write("huge.png", BlackPng(side, side));
     EXPECT_LT(std::filesystem::file_size(huge), 1u << 20);
-    const long peakBefore = PeakResidentKb();
+    const long peakBefore = PeakMemoryKb(getpid());
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(Picture::Open(huge.string())) << side;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << side;
-    EXPECT_LT(PeakResidentKb() - peakBefore, 32 * 1024) << side << ": kB more at the peak";
+    EXPECT_LT(PeakMemoryKb(getpid()) - peakBefore, 32 * 1024) << side << ": kB more at the peak";
   }
 }
 }  // namespace

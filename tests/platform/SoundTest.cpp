@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,45 +8,12 @@
 #include "platform/FolderItem.h"
 #include "platform/Sound.h"
 #include "platform/SoundMixer.h"
+#include "tests/support/Process.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WaveFile.h"
 
 namespace {
-std::string Le32(std::uint32_t v) {
-  return {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
-}
-std::string Le16(std::uint16_t v) { return {char(v & 0xFF), char((v >> 8) & 0xFF)}; }
-
-std::string Chunk(const std::string& id, const std::string& body) {
-  std::string c = id + Le32(static_cast<std::uint32_t>(body.size())) + body;
-  if (body.size() % 2) c.push_back('\0');
-  return c;
-}
-
-// A chunk whose header claims another length than the body it carries.
-std::string ChunkClaiming(const std::string& id, std::uint32_t claimed, const std::string& body) {
-  return id + Le32(claimed) + body;
-}
-
-struct Format {
-  std::uint16_t tag = 1;
-  std::uint16_t channels = 1;
-  std::uint32_t rate = 8000;
-  std::uint16_t bits = 16;
-  int alignDelta = 0;      // added to the block size the other fields give
-  std::string extra = {};  // bytes after the first 16
-};
-
-std::string Fmt(const Format& f = {}) {
-  const auto align = static_cast<std::uint16_t>(f.channels * (f.bits / 8) + f.alignDelta);
-  return Chunk("fmt ", Le16(f.tag) + Le16(f.channels) + Le32(f.rate) + Le32(f.rate * align) +
-                           Le16(align) + Le16(f.bits) + f.extra);
-}
-
-std::string Wave(const std::string& chunks) {
-  return "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
-}
-
-std::string Samples(std::size_t n) { return std::string(n, '\0'); }
+using namespace wavefile;
 
 bool Playable(const std::string& bytes) { return Sound::IsPlayableWave(bytes); }
 
@@ -161,9 +130,9 @@ TEST(SoundOpen, AFileBeyondTheBoundsIsTurnedDownBeforeItCosts) {
       {"a sound followed by a GiB", huge},
   };
   for (const auto& c : cases) {
-    const long peakBefore = PeakResidentKb();
+    const long peakBefore = PeakMemoryKb(getpid());
     EXPECT_FALSE(Sound::Open(c.file.string())) << c.name;
-    EXPECT_LT(PeakResidentKb() - peakBefore, 32 * 1024) << c.name << ": kB more at the peak";
+    EXPECT_LT(PeakMemoryKb(getpid()) - peakBefore, 32 * 1024) << c.name << ": kB more at the peak";
   }
 }
 

@@ -1,7 +1,5 @@
 #include "tests/support/TestSupport.h"
 
-#include <sys/resource.h>
-
 #include <cstdlib>
 #include <memory>
 
@@ -103,10 +101,4 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
-}
-
-long PeakResidentKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
 }

@@ -123,7 +123,3 @@ void RunPendingEvents();
 // left for later, so that no window stays for the next test; a window that still refuses fails the
 // test.
 void CloseEveryWindow();
-
-// The most memory this process has held at once, in kB. Each test case runs in a process of its
-// own under CTest, so a rise across a step is what that step cost.
-long PeakResidentKb();
