@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,45 +8,12 @@
 #include "platform/FolderItem.h"
 #include "platform/Sound.h"
 #include "platform/SoundMixer.h"
+#include "tests/support/Process.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WaveFile.h"
 
 namespace {
-std::string Le32(std::uint32_t v) {
-  return {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
-}
-std::string Le16(std::uint16_t v) { return {char(v & 0xFF), char((v >> 8) & 0xFF)}; }
-
-std::string Chunk(const std::string& id, const std::string& body) {
-  std::string c = id + Le32(static_cast<std::uint32_t>(body.size())) + body;
-  if (body.size() % 2) c.push_back('\0');
-  return c;
-}
-
-// A chunk whose header claims another length than the body it carries.
-std::string ChunkClaiming(const std::string& id, std::uint32_t claimed, const std::string& body) {
-  return id + Le32(claimed) + body;
-}
-
-struct Format {
-  std::uint16_t tag = 1;
-  std::uint16_t channels = 1;
-  std::uint32_t rate = 8000;
-  std::uint16_t bits = 16;
-  int alignDelta = 0;      // added to the block size the other fields give
-  std::string extra = {};  // bytes after the first 16
-};
-
-std::string Fmt(const Format& f = {}) {
-  const auto align = static_cast<std::uint16_t>(f.channels * (f.bits / 8) + f.alignDelta);
-  return Chunk("fmt ", Le16(f.tag) + Le16(f.channels) + Le32(f.rate) + Le32(f.rate * align) +
-                           Le16(align) + Le16(f.bits) + f.extra);
-}
-
-std::string Wave(const std::string& chunks) {
-  return "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
-}
-
-std::string Samples(std::size_t n) { return std::string(n, '\0'); }
+using namespace wavefile;
 
 bool Playable(const std::string& bytes) { return Sound::IsPlayableWave(bytes); }
 
@@ -103,6 +72,68 @@ TEST(SoundCheck, OnlyWholePcmWavesThatTheLoaderFinishesArePlayable) {
       {"empty", "", false},
   };
   for (const auto& c : cases) EXPECT_EQ(Playable(c.bytes), c.playable) << c.name;
+}
+
+// The bounds at their edges, and headers that disagree with the file or with the bounds.
+TEST(SoundCheck, OnlyFilesWithinTheBoundsMadeForTheProgramsSoundsArePlayable) {
+  const std::uint32_t minRate = Sound::kMinRate, maxRate = Sound::kMaxRate;
+  const auto seconds = static_cast<std::size_t>(Sound::kMaxSeconds);
+  const auto at = [](std::uint32_t rate) { return Fmt({.rate = rate}); };
+  const std::string some = Chunk("data", Samples(4));
+  const std::string plain = Wave(at(22050) + some);
+  const std::size_t longestMono16 = seconds * minRate * 2;
+  const Format stereo8 = {.channels = 2, .rate = maxRate, .bits = 8};
+  const std::size_t longestStereo8 = seconds * maxRate * 2;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool playable;
+  } cases[] = {
+      {"the lowest rate", Wave(at(minRate) + some), true},
+      {"below the lowest rate", Wave(at(minRate - 1) + some), false},
+      {"one sample a second", Wave(at(1) + Chunk("data", Samples(200000))), false},
+      {"the highest rate", Wave(at(maxRate) + some), true},
+      {"above the highest rate", Wave(at(maxRate + 1) + some), false},
+      {"a rate of 4 GHz", Wave(at(0xFFFFFFFF) + some), false},
+      {"two channels", Wave(Fmt({.channels = 2}) + some), true},
+      {"three channels", Wave(Fmt({.channels = 3}) + Chunk("data", Samples(6))), false},
+      {"as many channels as a block holds",
+       Wave(Fmt({.channels = 32767}) + Chunk("data", Samples(65534))), false},
+      {"the longest sound at the lowest rate",
+       Wave(at(minRate) + Chunk("data", Samples(longestMono16))), true},
+      {"a sample longer", Wave(at(minRate) + Chunk("data", Samples(longestMono16 + 2))), false},
+      {"the longest sound at the highest rate in stereo",
+       Wave(Fmt(stereo8) + Chunk("data", Samples(longestStereo8))), true},
+      {"a block longer", Wave(Fmt(stereo8) + Chunk("data", Samples(longestStereo8 + 2))), false},
+      {"a file as large as allowed", plain + std::string(Sound::kMaxFileBytes - plain.size(), 'x'),
+       true},
+      {"a byte larger", plain + std::string(Sound::kMaxFileBytes - plain.size() + 1, 'x'), false},
+      {"a data chunk claiming the longest sound in a few bytes",
+       Wave(at(minRate) + ChunkClaiming("data", std::uint32_t(longestMono16), Samples(4))), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Playable(c.bytes), c.playable) << c.name;
+}
+
+// Beyond the bounds a file costs nothing: a huge one is not read, one whose header asks for hours
+// of sound is not decoded.
+TEST(SoundOpen, AFileBeyondTheBoundsIsTurnedDownBeforeItCosts) {
+  TempDir dir;
+  const std::filesystem::path huge = dir.Write("huge.wav", Wave(Fmt() + Chunk("data", Samples(4))));
+  std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);  // sparse, after a valid sound
+  const struct {
+    const char* name;
+    std::filesystem::path file;
+  } cases[] = {
+      // The smaller cost first: a peak is measured only above the peak before.
+      {"20 minutes in 2 KB at one sample a second",
+       dir.Write("slow.wav", Wave(Fmt({.rate = 1}) + Chunk("data", Samples(2400))))},
+      {"a sound followed by a GiB", huge},
+  };
+  for (const auto& c : cases) {
+    const long peakBefore = PeakMemoryKb(getpid());
+    EXPECT_FALSE(Sound::Open(c.file.string())) << c.name;
+    EXPECT_LT(PeakMemoryKb(getpid()) - peakBefore, 32 * 1024) << c.name << ": kB more at the peak";
+  }
 }
 
 TEST(SoundOpen, OpensOnlyPlayableFiles) {

@@ -35,6 +35,8 @@ class Desk {
   // was never started.
   int WaitForExit(std::chrono::milliseconds limit) { return program_.WaitExit(limit); }
   bool ProgramRunning() { return program_.Running(); }
+  // The most memory the program has held so far (kB); 0 once it is gone.
+  long ProgramPeakKb() const { return PeakMemoryKb(program_.Pid()); }
   std::string ProgramLog() const { return ReadFile(folder_ / "program.log"); }
   std::string Logs() const;
   const std::filesystem::path& Config() const { return config_; }

@@ -1,6 +1,6 @@
 // The real program started as a player starts it, on a virtual X server of its own: installed into
-// a prefix, or with pictures that the toolkit refuses to read. What the program shows is read back
-// from the server, what it plays from an audio server of the test's own.
+// a prefix, or with pictures that it cannot use. What the program shows is read back from the
+// server, what it plays from an audio server of the test's own.
 #include <sys/wait.h>
 #include <xcb/xcb.h>
 
@@ -21,6 +21,7 @@
 #include "tests/sound/AudioServer.h"
 #include "tests/sound/Desk.h"
 #include "tests/support/BlackPng.h"
+#include "tests/support/FileTrouble.h"
 #include "tests/support/PreferencesFile.h"
 #include "tests/support/Program.h"
 #include "tests/support/TempDir.h"
@@ -32,18 +33,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const int kContentSize = 333;  // the main window's content, below its menu bar
-
-// The most memory a process has held so far (VmHWM, kB); 0 once it is gone.
-long PeakMemoryKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string key;
-  long value = 0;
-  while (status >> key) {
-    if (key == "VmHWM:" && status >> value) return value;
-    status.ignore(1 << 12, '\n');
-  }
-  return 0;
-}
 
 // The program's first top-level window on a display of its own without a window manager, as the
 // display shows it.
@@ -233,25 +222,46 @@ TEST_F(Installed, TheProgramIsHeardThroughItsInstalledSoundModule) {
       << desk.Logs();
 }
 
-// Every picture replaced by a small file that stands for one of 8192 x 8192: the toolkit refuses
-// to read them, the pictures are nil as when their files are missing, and the window shows at once
-// without them.
-TEST(Startup, PicturesTooLargeForTheToolkitDoNotHoldUpTheWindow) {
-  TempDir dir;
-  const fs::path bundle = dir / "bundle";
-  fs::create_directories(bundle / "bin");
-  fs::copy_file(ProgramPath(), bundle / "bin" / "RuvakiSendoru");
-  fs::copy(ProgramPath().parent_path().parent_path() / "Resources", bundle / "Resources");
-  const std::string huge = BlackPng(8192, 8192);
-  for (const auto& file : fs::directory_iterator(bundle / "Resources"))
-    if (file.path().extension() == ".png") std::ofstream(file.path(), std::ios::binary) << huge;
+// Pictures in place of the program's own that it cannot use, each a small file: the pictures are
+// nil as when their files are missing, and the window shows at once without them.
+TEST(Startup, PicturesThatCannotBeUsedDoNotHoldUpTheWindow) {
+  // Puts made(path) in place of every picture; false when one cannot be made.
+  const auto everyPicture = [](const fs::path& resources,
+                               const std::function<bool(const fs::path&)>& made) {
+    for (const auto& file : fs::directory_iterator(resources))
+      if (file.path().extension() == ".png" && !(fs::remove(file.path()) && made(file.path())))
+        return false;
+    return true;
+  };
+  const auto blackPng = [](int side) {
+    return [png = BlackPng(side, side)](const fs::path& path) {
+      return bool(std::ofstream(path, std::ios::binary) << png);
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<bool(const fs::path&)> made;
+  } attacks[] = {
+      {"5792 x 5792, within the toolkit's own limit", blackPng(5792)},
+      {"8192 x 8192, beyond it", blackPng(8192)},
+      {"a FIFO", [](const fs::path& path) { return MakeSpecialFile(path, SpecialFile::Fifo); }},
+  };
+  for (const auto& attack : attacks) {
+    SCOPED_TRACE(std::string("every picture ") + attack.what);
+    TempDir dir;
+    const fs::path bundle = dir / "bundle";
+    fs::create_directories(bundle / "bin");
+    fs::copy_file(ProgramPath(), bundle / "bin" / "RuvakiSendoru");
+    fs::copy(ProgramPath().parent_path().parent_path() / "Resources", bundle / "Resources");
+    ASSERT_TRUE(everyPicture(bundle / "Resources", attack.made));
 
-  ProgramOnDisplay shown(bundle / "bin" / "RuvakiSendoru", dir);
-  const QImage window =
-      shown.WaitForWindow(std::chrono::seconds(20), [](const QImage&) { return true; });
-  EXPECT_FALSE(window.isNull()) << "no window within 20 s";
-  EXPECT_LT(BackdropShown(window), 0.01);
-  EXPECT_LT(shown.PeakMemoryKb(), 512 * 1024) << "kB at the peak";
+    ProgramOnDisplay shown(bundle / "bin" / "RuvakiSendoru", dir);
+    const QImage window =
+        shown.WaitForWindow(std::chrono::seconds(20), [](const QImage&) { return true; });
+    EXPECT_FALSE(window.isNull()) << "no window within 20 s";
+    EXPECT_LT(BackdropShown(window), 0.01);
+    EXPECT_LT(shown.PeakMemoryKb(), 512 * 1024) << "kB at the peak";
+  }
 }
 
 }  // namespace

@@ -198,3 +198,14 @@ std::string ReadFile(const fs::path& p) {
   s << in.rdbuf();
   return s.str();
 }
+
+long PeakMemoryKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == "VmHWM:" && status >> value) return value;
+    status.ignore(1 << 12, '\n');
+  }
+  return 0;
+}
