@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/FolderItem.h"
 
@@ -26,6 +27,85 @@ using std::chrono::milliseconds;
 
 // How long a later start waits for the running copy's answer before it tries the lock again.
 constexpr int kAnswerWaitMs = 1000;
+// How long a start waits for a save of another process to let go of the folder before it takes
+// away what has the lock file's name.
+constexpr int kFolderWaitMs = 2000;
+// Rounds of opening the lock file that a start may lose to others changing its name meanwhile.
+constexpr int kMostRounds = 10;
+
+// A descriptor, closed with its owner.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  int Get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+  explicit operator bool() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+enum class Entry {
+  Opened,   // the lock file, open
+  Odd,      // something that is not a lock file of ours has the name
+  Changed,  // the name changed while it was being opened
+  NoFile,   // nothing has the name, and the folder takes no file
+};
+
+// Opens the lock file in the folder dir, making it when nothing has the name; st is what has the
+// name. Only a regular file of the user's own will do, or of the folder's owner (root playing in a
+// player's folder); a FIFO or a device is never opened.
+Entry OpenLockFile(int dir, uid_t folderOwner, Descriptor& fd, struct stat& st) {
+  const char* name = InstanceLock::FileName;
+  if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return Entry::NoFile;
+    fd = Descriptor(::openat(dir, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd) return errno == EEXIST ? Entry::Changed : Entry::NoFile;
+    return ::fstat(fd.Get(), &st) == 0 ? Entry::Opened : Entry::NoFile;
+  }
+  if (!S_ISREG(st.st_mode) || (st.st_uid != ::geteuid() && st.st_uid != folderOwner))
+    return Entry::Odd;
+  // Read-only where the file or its file system takes no writing: a lock holds all the same.
+  fd = Descriptor(::openat(dir, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) fd = Descriptor(::openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return errno == ENOENT ? Entry::Changed : Entry::Odd;
+  struct stat opened {};
+  if (::fstat(fd.Get(), &opened) != 0 || !SameFile(opened, st)) return Entry::Changed;
+  return Entry::Opened;
+}
+
+// Whether the lock file's name still leads to the file st describes.
+bool StillNamed(int dir, const struct stat& st) {
+  struct stat now {};
+  return ::fstatat(dir, InstanceLock::FileName, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+         SameFile(now, st);
+}
+
+// Takes away what has the lock file's name, unless it has changed since it was seen; 0, or why it
+// could not. Under the folder's lock, so that two starts never take away each other's new file.
+int TakeAway(const FolderItem& folder, int dir, const struct stat& seen) {
+  const std::unique_ptr<FolderLock> guard = FolderLock::Acquire(folder, kFolderWaitMs);
+  if (!guard) return EWOULDBLOCK;
+  struct stat now {};
+  if (::fstatat(dir, InstanceLock::FileName, &now, AT_SYMLINK_NOFOLLOW) != 0 ||
+      !SameFile(now, seen))
+    return 0;
+  if (::unlinkat(dir, InstanceLock::FileName, S_ISDIR(now.st_mode) ? AT_REMOVEDIR : 0) != 0)
+    return errno;
+  return 0;
+}
 
 // The running copy listens in the abstract namespace: no file to leave behind, and the name goes
 // with the process. It names the user and the lock file, so each preferences folder has its own.
@@ -61,36 +141,52 @@ bool AskToShow(const std::string& name) {
 
 }  // namespace
 
-std::unique_ptr<InstanceLock> InstanceLock::Acquire(const FolderItem& folder, int waitMs) {
+std::unique_ptr<InstanceLock> InstanceLock::Acquire(const FolderItem& folder, int waitMs,
+                                                    Refusal* refusal) {
+  Refusal ignored;
+  if (!refusal) refusal = &ignored;
   std::unique_ptr<InstanceLock> lock(new InstanceLock);
-  const std::string path = (folder.Path() / FileName).string();
-  // Never through a link, and only a regular file.
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (fd >= 0) ::close(fd);
+  const Descriptor dir(::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  struct stat folderStat {};
+  if (!dir || ::fstat(dir.Get(), &folderStat) != 0) return lock;
+  const auto end = std::chrono::steady_clock::now() + milliseconds(waitMs);
+  for (int round = 0; round < kMostRounds; ++round) {
+    Descriptor fd;
+    struct stat st {};
+    switch (OpenLockFile(dir.Get(), folderStat.st_uid, fd, st)) {
+      case Entry::Opened: break;
+      case Entry::NoFile: return lock;
+      case Entry::Changed: continue;
+      case Entry::Odd:
+        if (const int error = TakeAway(folder, dir.Get(), st); error != 0) {
+          *refusal = {Refusal::Unusable, (folder.Path() / FileName).string(), error};
+          return nullptr;
+        }
+        continue;
+    }
+    const std::string name = SocketName(st);
+    for (;;) {
+      if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) break;
+      // A file system that cannot lock at all leaves nothing to coordinate with.
+      if (errno != EWOULDBLOCK && errno != EINTR) return lock;
+      if (AskToShow(name)) {
+        *refusal = {Refusal::Shown, {}, 0};
+        return nullptr;
+      }
+      if (std::chrono::steady_clock::now() >= end) {
+        *refusal = {Refusal::NoAnswer, {}, 0};
+        return nullptr;
+      }
+      std::this_thread::sleep_for(milliseconds(50));
+    }
+    // Locked, but on a file that another start took away meanwhile: it is no lock.
+    if (!StillNamed(dir.Get(), st)) continue;
+    lock->lockFd_ = fd.Release();
+    lock->Listen(name.c_str());
     return lock;
   }
-  const std::string name = SocketName(st);
-  const auto end = std::chrono::steady_clock::now() + milliseconds(waitMs);
-  for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      lock->lockFd_ = fd;
-      lock->Listen(name.c_str());
-      return lock;
-    }
-    // A file system that cannot lock at all leaves nothing to coordinate with.
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      ::close(fd);
-      return lock;
-    }
-    if (AskToShow(name) || std::chrono::steady_clock::now() >= end) {
-      ::close(fd);
-      return nullptr;
-    }
-    std::this_thread::sleep_for(milliseconds(50));
-  }
+  *refusal = {Refusal::Unusable, (folder.Path() / FileName).string(), EBUSY};
+  return nullptr;
 }
 
 InstanceLock::~InstanceLock() {

@@ -1,17 +1,23 @@
-// The real program on a virtual desktop, as a player meets it: one running copy per player, every
-// finished game on disk at once, a quit that does not wait on another process's lock, and the
-// roster window's level pop-up.
+// The real program on a virtual desktop, as a player meets it: one running copy per player whatever
+// has its lock file's name; every finished game on disk at once, a quit that does not wait on
+// another process's lock, and the roster window's level pop-up.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/FolderItem.h"
 #include "platform/InstanceLock.h"
@@ -66,6 +72,15 @@ class RealProgram : public ::testing::Test {
     return program;
   }
 
+  // Starts a copy under a name of the test's and minimises its main window once it is on screen;
+  // the window, or 0 when it never came or would not go.
+  unsigned long StartMinimised(const std::string& name) {
+    const unsigned long main = MainWindowOf(Start(name));
+    if (main == 0) return 0;
+    desktop_->Minimise(main);
+    return WaitFor([&] { return !desktop_->Viewable(main); }) ? main : 0;
+  }
+
   // The computer players on both sides, the roster on: games that play and record themselves.
   void ComputersPlayAndRecord() {
     WritePrefs(kSettingsFileName, kComputersPlay);
@@ -86,15 +101,16 @@ class RealProgram : public ::testing::Test {
 
   int RecordedGames() const { return RecordedGamesIn(config_ / kRosterFileName); }
 
-  // Every entry of the preferences folder with its content and modification time.
+  // Every entry of the preferences folder with its type, its content (a regular file's) and
+  // modification time.
   std::map<std::string, std::string> FolderState() const {
     std::map<std::string, std::string> state;
     for (const auto& entry : fs::directory_iterator(config_)) {
       struct stat st {};
       ::lstat(entry.path().c_str(), &st);
-      state[entry.path().filename()] = ReadFile(entry.path()) + "@" +
-                                       std::to_string(st.st_mtim.tv_sec) + "." +
-                                       std::to_string(st.st_mtim.tv_nsec);
+      state[entry.path().filename()] =
+          std::to_string(st.st_mode) + ":" + (S_ISREG(st.st_mode) ? ReadFile(entry.path()) : "") +
+          "@" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
     }
     return state;
   }
@@ -105,13 +121,19 @@ class RealProgram : public ::testing::Test {
   std::map<std::string, Process> programs_;
 };
 
-TEST_F(RealProgram, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
+// Whatever had the lock file's name before the first start (nothing, a FIFO, a link, a folder,
+// another user's file held locked), a second start shows the running copy and leaves.
+class RealProgramLock : public RealProgram,
+                        public ::testing::WithParamInterface<std::optional<TakenName>> {};
+
+TEST_P(RealProgramLock, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
+  Process holder;
+  if (GetParam() && !TakeName(config_ / InstanceLock::FileName, *GetParam(), holder))
+    GTEST_SKIP() << NameOf(*GetParam()) << " cannot be made here: another user's file needs root";
   ComputersPlayAndRecord();
-  Process& first = Start("first");
-  const unsigned long main = MainWindowOf(first);
+  const unsigned long main = StartMinimised("first");
   ASSERT_NE(main, 0UL) << "the first copy's main window never appeared";
-  desktop_->Minimise(main);
-  ASSERT_TRUE(WaitFor([&] { return !desktop_->Viewable(main); }));
+  Process& first = programs_["first"];
   const auto before = FolderState();
 
   const auto started = std::chrono::steady_clock::now();
@@ -124,6 +146,66 @@ TEST_F(RealProgram, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
   EXPECT_EQ(desktop_->WindowsTitled(kMainTitle), std::vector<unsigned long>{main});
   EXPECT_EQ(FolderState(), before) << "the second copy touched the preferences folder";
   EXPECT_TRUE(first.Running()) << "the first copy is gone";
+}
+
+std::vector<std::optional<TakenName>> WhatHadTheLockFilesName() {
+  std::vector<std::optional<TakenName>> values = {std::nullopt};
+  values.insert(values.end(), std::begin(kEveryTakenName), std::end(kEveryTakenName));
+  return values;
+}
+
+INSTANTIATE_TEST_SUITE_P(WhatHadTheLockFilesName, RealProgramLock,
+                         ::testing::ValuesIn(WhatHadTheLockFilesName()),
+                         [](const ::testing::TestParamInfo<std::optional<TakenName>>& had) {
+                           const std::string words = had.param ? NameOf(*had.param) : "nothing";
+                           std::string name;
+                           bool start = true;
+                           for (const char c : words) {
+                             if (c == '\'') continue;
+                             const bool letter = std::isalnum(static_cast<unsigned char>(c));
+                             if (letter) name += start ? static_cast<char>(std::toupper(c)) : c;
+                             start = !letter;
+                           }
+                           return name;
+                         });
+
+// A start that can neither run nor reach the running copy says why in a message box, writes
+// nothing and leaves with a failure once the player has read it: at once when what has the lock
+// file's name cannot be taken away, and after its wait when the lock's holder does not answer (as
+// an older copy of the program would not).
+TEST_F(RealProgram, AStartThatCanNeitherRunNorReachTheRunningCopySaysWhy) {
+  struct Case {
+    const char* name;
+    std::function<Process()> make;
+    milliseconds within;
+  };
+  const Case cases[] = {
+      {"a folder with a file in it",
+       [&] {
+         fs::create_directory(config_ / InstanceLock::FileName);
+         std::ofstream(config_ / InstanceLock::FileName / "kept") << "kept";
+         return Process();
+       },
+       milliseconds(3000)},
+      {"a lock held by a process that does not answer",
+       [&] { return LockHeldElsewhere(config_ / InstanceLock::FileName); }, milliseconds(9000)},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(config_);
+    fs::create_directory(config_);
+    const Process holder = c.make();
+    const auto before = FolderState();
+    const auto started = std::chrono::steady_clock::now();
+    Process& program = Start("refused");
+    const unsigned long box = desktop_->WindowOf(program.Pid(), kMainTitle, true, c.within);
+    ASSERT_NE(box, 0UL) << c.name << ": no message came";
+    EXPECT_LT(std::chrono::steady_clock::now() - started, c.within) << c.name;
+    EXPECT_TRUE(program.Running()) << c.name << ": it did not wait for the player";
+    EXPECT_EQ(FolderState(), before) << c.name;
+    ASSERT_TRUE(desktop_->Activate(box)) << c.name;
+    desktop_->Key("Return");
+    EXPECT_EQ(program.WaitExit(milliseconds(10000)), 1) << c.name;
+  }
 }
 
 TEST_F(RealProgram, AKilledCopyLetsTheNextStartRun) {
