@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,10 +16,15 @@ class QSocketNotifier;
 // link. Whatever else has its name (a FIFO, a link, a folder, another user's file, a file that
 // cannot be opened) is taken away and a fresh file made in its place, so the lock holds whatever
 // was there; copies that locked the file before this scheme still exclude and are excluded.
+// The running copy listens on a Unix socket in a folder that only its user may enter, in the
+// user's runtime folder ($XDG_RUNTIME_DIR) or else in the preferences folder; it answers only its
+// own user's processes and shows itself once for each start, and once a second at most.
 class InstanceLock {
  public:
   // The lock file, in the preferences folder.
   static constexpr char FileName[] = ".RuvakiSendoru.lock";
+  // The folder of the running copies' sockets, in the runtime or the preferences folder.
+  static constexpr char SocketFolderName[] = ".RuvakiSendoru-run";
 
   // Why a start does not run.
   struct Refusal {
@@ -47,9 +54,16 @@ class InstanceLock {
 
  private:
   InstanceLock() = default;
-  void Listen(const char* name);
+  void Listen(int preferencesFolder, std::string name);
   void Answer();
+  bool ShowFor(pid_t start);
+
   int lockFd_ = -1;
+  int socketFolderFd_ = -1;
   int serverFd_ = -1;
+  std::string socketName_;
   std::unique_ptr<QSocketNotifier> notifier_;
+  pid_t shownFor_ = 0;
+  bool shown_ = false;
+  double shownAtUs_ = 0;
 };

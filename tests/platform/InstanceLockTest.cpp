@@ -1,13 +1,17 @@
 #include "platform/InstanceLock.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -54,6 +58,47 @@ std::string LaterStart(const fs::path& folder, int waitMs,
   return "ended otherwise";
 }
 
+// The running copy's socket for folder, in the runtime folder the test binary has of its own.
+fs::path SocketOf(const fs::path& folder) {
+  struct stat st {};
+  ::stat((folder / InstanceLock::FileName).c_str(), &st);
+  return fs::path(std::getenv("XDG_RUNTIME_DIR")) / InstanceLock::SocketFolderName /
+         (std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino));
+}
+
+// Asks the copy listening at socket, in this process, to show itself; its answer, or 0.
+char AskFromHere(const fs::path& socket) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  char answer = 0;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    pollfd p{fd, POLLIN, 0};
+    for (int i = 0; i < 200 && ::poll(&p, 1, 0) == 0; ++i) {
+      QCoreApplication::processEvents();
+      std::this_thread::sleep_for(milliseconds(5));
+    }
+    if (::read(fd, &answer, 1) != 1) answer = 0;
+  }
+  ::close(fd);
+  return answer;
+}
+
+// Another runtime folder while it lives.
+class RuntimeFolder {
+ public:
+  RuntimeFolder() : old_(std::getenv("XDG_RUNTIME_DIR")) {
+    ::setenv("XDG_RUNTIME_DIR", folder_.Path().c_str(), 1);
+  }
+  ~RuntimeFolder() { ::setenv("XDG_RUNTIME_DIR", old_.c_str(), 1); }
+  const fs::path& Path() const { return folder_.Path(); }
+
+ private:
+  std::string old_;
+  TempDir folder_;
+};
+
 TEST(InstanceLock, ALaterStartShowsTheRunningCopyAndLeaves) {
   TempDir folder;
   std::unique_ptr<InstanceLock> running = InstanceLock::Acquire(FolderItem(folder.Path()), 0);
@@ -63,6 +108,12 @@ TEST(InstanceLock, ALaterStartShowsTheRunningCopyAndLeaves) {
   EXPECT_EQ(LaterStart(folder.Path(), 5000), "shown");
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(fs::is_regular_file(folder / InstanceLock::FileName));
+  const fs::path socket = SocketOf(folder.Path());
+  EXPECT_TRUE(fs::is_socket(socket));
+  EXPECT_EQ(fs::status(socket.parent_path()).permissions(), fs::perms::owner_all)
+      << "only the user may enter the sockets' folder";
+  running.reset();
+  EXPECT_FALSE(fs::exists(socket)) << "the socket goes with the copy";
 }
 
 // A copy on its way out does not show itself; the later start waits for it to go, then runs.
@@ -164,6 +215,59 @@ TEST(InstanceLock, WhatHasTheNameAndCannotBeTakenAwayKeepsTheProgramFromRunning)
 TEST(InstanceLock, AFolderThatTakesNoFileGivesALockThatHoldsNothing) {
   TempDir folder;
   EXPECT_TRUE(InstanceLock::Acquire(FolderItem(folder / "missing"), 0));
+}
+
+// However often one start asks, it is shown once; another start within a second of a showing is
+// told to ask again, and is shown once the second has passed.
+TEST(InstanceLock, EachStartIsShownOnceAndNoTwoStartsWithinASecond) {
+  FakeClock clock;
+  TempDir folder;
+  std::unique_ptr<InstanceLock> running = InstanceLock::Acquire(FolderItem(folder.Path()), 0);
+  ASSERT_TRUE(running);
+  int shown = 0;
+  running->ShowRequested = [&] { return ++shown > 0; };
+  const fs::path socket = SocketOf(folder.Path());
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(AskFromHere(socket), '1') << i;
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(LaterStart(folder.Path(), 300), "no answer");
+  EXPECT_EQ(shown, 1);
+  clock.Advance(1'000'000);
+  EXPECT_EQ(LaterStart(folder.Path(), 300), "shown");
+  EXPECT_EQ(shown, 2);
+}
+
+// A socket left by a copy that was killed is replaced; a sockets' folder of another user is not
+// trusted, and a later start says so at once rather than waiting.
+TEST(InstanceLock, ASocketLeftBehindIsReplacedAndAnotherUsersSocketFolderIsNotTrusted) {
+  {
+    TempDir folder;
+    ::close(
+        ::open((folder / InstanceLock::FileName).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    const fs::path socket = SocketOf(folder.Path());
+    fs::create_directory(socket.parent_path());
+    fs::permissions(socket.parent_path(), fs::perms::all);
+    ASSERT_TRUE(MakeSpecialFile(socket, SpecialFile::Socket));
+    std::unique_ptr<InstanceLock> running = InstanceLock::Acquire(FolderItem(folder.Path()), 0);
+    ASSERT_TRUE(running);
+    running->ShowRequested = [] { return true; };
+    EXPECT_EQ(LaterStart(folder.Path(), 5000), "shown");
+    EXPECT_EQ(fs::status(socket.parent_path()).permissions(), fs::perms::owner_all)
+        << "the folder is made the user's alone before the socket goes in";
+  }
+  RuntimeFolder runtime;
+  const fs::path sockets = runtime.Path() / InstanceLock::SocketFolderName;
+  fs::create_directory(sockets);
+  if (::chown(sockets.c_str(), 65534, 65534) != 0)
+    GTEST_SKIP() << "another user's folder needs root to make";
+  TempDir folder;
+  auto start = std::chrono::steady_clock::now();
+  std::unique_ptr<InstanceLock> running = InstanceLock::Acquire(FolderItem(folder.Path()), 5000);
+  EXPECT_TRUE(running);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(2500));
+  start = std::chrono::steady_clock::now();
+  EXPECT_EQ(LaterStart(folder.Path(), 5000), "no answer");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(2500));
+  EXPECT_EQ(fs::directory_iterator(sockets), fs::directory_iterator()) << "nothing put in it";
 }
 
 }  // namespace
