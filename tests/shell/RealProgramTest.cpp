@@ -174,20 +174,22 @@ std::vector<std::optional<TakenName>> WhatHadTheLockFilesName() {
   return values;
 }
 
+// "another user's locked file" as AnotherUsersLockedFile.
+std::string CaseName(const ::testing::TestParamInfo<std::optional<TakenName>>& had) {
+  const std::string words = had.param ? NameOf(*had.param) : "nothing";
+  std::string name;
+  bool wordStarts = true;
+  for (const char c : words) {
+    if (c == '\'') continue;
+    const bool letter = std::isalnum(static_cast<unsigned char>(c));
+    if (letter) name += wordStarts ? static_cast<char>(std::toupper(c)) : c;
+    wordStarts = !letter;
+  }
+  return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(WhatHadTheLockFilesName, RealProgramLock,
-                         ::testing::ValuesIn(WhatHadTheLockFilesName()),
-                         [](const ::testing::TestParamInfo<std::optional<TakenName>>& had) {
-                           const std::string words = had.param ? NameOf(*had.param) : "nothing";
-                           std::string name;
-                           bool start = true;
-                           for (const char c : words) {
-                             if (c == '\'') continue;
-                             const bool letter = std::isalnum(static_cast<unsigned char>(c));
-                             if (letter) name += start ? static_cast<char>(std::toupper(c)) : c;
-                             start = !letter;
-                           }
-                           return name;
-                         });
+                         ::testing::ValuesIn(WhatHadTheLockFilesName()), CaseName);
 
 // A start that can neither run nor reach the running copy says why in a message box, writes
 // nothing and leaves with a failure once the player has read it: at once when what has the lock
@@ -215,11 +217,10 @@ TEST_F(RealProgram, AStartThatCanNeitherRunNorReachTheRunningCopySaysWhy) {
     fs::create_directory(config_);
     const Process holder = c.make();
     const auto before = FolderState();
-    const auto started = std::chrono::steady_clock::now();
     Process& program = Start("refused");
+    // The message box carries the program's name, as the main window does.
     const unsigned long box = desktop_->WindowOf(program.Pid(), kMainTitle, true, c.within);
-    ASSERT_NE(box, 0UL) << c.name << ": no message came";
-    EXPECT_LT(std::chrono::steady_clock::now() - started, c.within) << c.name;
+    ASSERT_NE(box, 0UL) << c.name << ": no message came in time";
     EXPECT_TRUE(program.Running()) << c.name << ": it did not wait for the player";
     EXPECT_EQ(FolderState(), before) << c.name;
     ASSERT_TRUE(desktop_->Activate(box)) << c.name;
