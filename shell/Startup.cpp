@@ -1,7 +1,10 @@
 #include "shell/Startup.h"
 
 #include <functional>
+#include <string>
+#include <system_error>
 
+#include "platform/Alert.h"
 #include "platform/FolderItem.h"
 #include "platform/InstanceLock.h"
 #include "shell/Appl.h"
@@ -41,15 +44,34 @@ bool ShowRunningCopy() {
   main->Show();
   return true;
 }
+
+// Why this start cannot run, for the player.
+std::string RefusalText(const InstanceLock::Refusal& refusal) {
+  if (refusal.kind == InstanceLock::Refusal::Unusable) {
+    const std::string name = InstanceLock::FileName;
+    return "設定フォルダの「" + name + "」を使えないため、起動できません。" +
+           "RuvakiSendoruが二つ同時に動かないよう、この名前のファイルを使います。\n\n" +
+           refusal.path + "\n" + std::generic_category().message(refusal.error) + "\n\n" +
+           "この名前のフォルダなどを取り除いてから、もう一度起動してください。";
+  }
+  return std::string("RuvakiSendoruはすでに起動していますが、応答がありません。\n") +
+         "起動中のRuvakiSendoruを終了してから、もう一度起動してください。";
+}
 }  // namespace
 
 int _Main() {
   // One copy per player: two copies would each write their own roster over the other's games. A
-  // later start shows the running copy and goes, having read and written nothing.
+  // later start shows the running copy and goes, having read and written nothing; one that can do
+  // neither says why.
   std::unique_ptr<InstanceLock> instance;
   if (const FolderItemPtr folder = PreferencesFolder()) {
-    instance = InstanceLock::Acquire(*folder, kOtherCopyWaitMs);
-    if (!instance) return 0;
+    InstanceLock::Refusal refusal;
+    instance = InstanceLock::Acquire(*folder, kOtherCopyWaitMs, &refusal);
+    if (!instance) {
+      if (refusal.kind == InstanceLock::Refusal::Shown) return 0;
+      ShowAlert(RefusalText(refusal));
+      return 1;
+    }
     instance->ShowRequested = ShowRunningCopy;
   }
   _InitFileTypes();

@@ -1,17 +1,34 @@
-// The real program on a virtual desktop, as a player meets it: one running copy per player, every
-// finished game on disk at once, a quit that does not wait on another process's lock, and the
-// roster window's level pop-up.
+// The real program on a virtual desktop, as a player meets it: one running copy per player whatever
+// has its lock file's name, reached by the player's own processes only; every finished game on
+// disk at once, a quit that does not wait on another process's lock, and the roster window's level
+// pop-up.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/FolderItem.h"
 #include "platform/InstanceLock.h"
@@ -66,6 +83,24 @@ class RealProgram : public ::testing::Test {
     return program;
   }
 
+  // Starts a copy under a name of the test's and minimises its main window once it is on screen;
+  // the window, or 0 when it never came or would not go.
+  unsigned long StartMinimised(const std::string& name) {
+    const unsigned long main = MainWindowOf(Start(name));
+    if (main == 0) return 0;
+    desktop_->Minimise(main);
+    return WaitFor([&] { return !desktop_->Viewable(main); }) ? main : 0;
+  }
+
+  // The running copy's socket: the one socket in the runtime folder the programs are given.
+  fs::path RunningCopysSocket() const {
+    std::error_code ec;
+    for (const auto& entry :
+         fs::directory_iterator(tmp_ / "run" / InstanceLock::SocketFolderName, ec))
+      return entry.path();
+    return {};
+  }
+
   // The computer players on both sides, the roster on: games that play and record themselves.
   void ComputersPlayAndRecord() {
     WritePrefs(kSettingsFileName, kComputersPlay);
@@ -86,15 +121,16 @@ class RealProgram : public ::testing::Test {
 
   int RecordedGames() const { return RecordedGamesIn(config_ / kRosterFileName); }
 
-  // Every entry of the preferences folder with its content and modification time.
+  // Every entry of the preferences folder with its type, its content (a regular file's) and
+  // modification time.
   std::map<std::string, std::string> FolderState() const {
     std::map<std::string, std::string> state;
     for (const auto& entry : fs::directory_iterator(config_)) {
       struct stat st {};
       ::lstat(entry.path().c_str(), &st);
-      state[entry.path().filename()] = ReadFile(entry.path()) + "@" +
-                                       std::to_string(st.st_mtim.tv_sec) + "." +
-                                       std::to_string(st.st_mtim.tv_nsec);
+      state[entry.path().filename()] =
+          std::to_string(st.st_mode) + ":" + (S_ISREG(st.st_mode) ? ReadFile(entry.path()) : "") +
+          "@" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
     }
     return state;
   }
@@ -105,13 +141,19 @@ class RealProgram : public ::testing::Test {
   std::map<std::string, Process> programs_;
 };
 
-TEST_F(RealProgram, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
+// Whatever had the lock file's name before the first start (nothing, a FIFO, a link, a folder,
+// another user's file held locked), a second start shows the running copy and leaves.
+class RealProgramLock : public RealProgram,
+                        public ::testing::WithParamInterface<std::optional<TakenName>> {};
+
+TEST_P(RealProgramLock, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
+  Process holder;
+  if (GetParam() && !TakeName(config_ / InstanceLock::FileName, *GetParam(), holder))
+    GTEST_SKIP() << NameOf(*GetParam()) << " cannot be made here: another user's file needs root";
   ComputersPlayAndRecord();
-  Process& first = Start("first");
-  const unsigned long main = MainWindowOf(first);
+  const unsigned long main = StartMinimised("first");
   ASSERT_NE(main, 0UL) << "the first copy's main window never appeared";
-  desktop_->Minimise(main);
-  ASSERT_TRUE(WaitFor([&] { return !desktop_->Viewable(main); }));
+  Process& first = programs_["first"];
   const auto before = FolderState();
 
   const auto started = std::chrono::steady_clock::now();
@@ -124,6 +166,67 @@ TEST_F(RealProgram, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
   EXPECT_EQ(desktop_->WindowsTitled(kMainTitle), std::vector<unsigned long>{main});
   EXPECT_EQ(FolderState(), before) << "the second copy touched the preferences folder";
   EXPECT_TRUE(first.Running()) << "the first copy is gone";
+}
+
+std::vector<std::optional<TakenName>> WhatHadTheLockFilesName() {
+  std::vector<std::optional<TakenName>> values = {std::nullopt};
+  values.insert(values.end(), std::begin(kEveryTakenName), std::end(kEveryTakenName));
+  return values;
+}
+
+// "another user's locked file" as AnotherUsersLockedFile.
+std::string CaseName(const ::testing::TestParamInfo<std::optional<TakenName>>& had) {
+  const std::string words = had.param ? NameOf(*had.param) : "nothing";
+  std::string name;
+  bool wordStarts = true;
+  for (const char c : words) {
+    if (c == '\'') continue;
+    const bool letter = std::isalnum(static_cast<unsigned char>(c));
+    if (letter) name += wordStarts ? static_cast<char>(std::toupper(c)) : c;
+    wordStarts = !letter;
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(WhatHadTheLockFilesName, RealProgramLock,
+                         ::testing::ValuesIn(WhatHadTheLockFilesName()), CaseName);
+
+// A start that can neither run nor reach the running copy says why in a message box, writes
+// nothing and leaves with a failure once the player has read it: at once when what has the lock
+// file's name cannot be taken away, and after its wait when the lock's holder does not answer (as
+// an older copy of the program would not).
+TEST_F(RealProgram, AStartThatCanNeitherRunNorReachTheRunningCopySaysWhy) {
+  struct Case {
+    const char* name;
+    std::function<Process()> make;
+    milliseconds within;
+  };
+  const Case cases[] = {
+      {"a folder with a file in it",
+       [&] {
+         fs::create_directory(config_ / InstanceLock::FileName);
+         std::ofstream(config_ / InstanceLock::FileName / "kept") << "kept";
+         return Process();
+       },
+       milliseconds(3000)},
+      {"a lock held by a process that does not answer",
+       [&] { return LockHeldElsewhere(config_ / InstanceLock::FileName); }, milliseconds(9000)},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(config_);
+    fs::create_directory(config_);
+    const Process holder = c.make();
+    const auto before = FolderState();
+    Process& program = Start("refused");
+    // The message box carries the program's name, as the main window does.
+    const unsigned long box = desktop_->WindowOf(program.Pid(), kMainTitle, true, c.within);
+    ASSERT_NE(box, 0UL) << c.name << ": no message came in time";
+    EXPECT_TRUE(program.Running()) << c.name << ": it did not wait for the player";
+    EXPECT_EQ(FolderState(), before) << c.name;
+    ASSERT_TRUE(desktop_->Activate(box)) << c.name;
+    desktop_->Key("Return");
+    EXPECT_EQ(program.WaitExit(milliseconds(10000)), 1) << c.name;
+  }
 }
 
 TEST_F(RealProgram, AKilledCopyLetsTheNextStartRun) {
@@ -180,6 +283,112 @@ TEST_F(RealProgram, AGameTheFolderCouldNotTakeIsSavedWithTheNext) {
   EXPECT_EQ(names,
             (std::vector<std::string>{InstanceLock::FileName, kRosterFileName, kSettingsFileName}))
       << "no shadow left behind";
+}
+
+struct Flooded {
+  int connected = 0;
+  int answered = 0;  // with "1": shown
+  int refused = 0;   // connections that were not made
+  int error = 0;     // why the last was not
+};
+
+// Connects to socket again and again for ms from a child process (of the user nobody when asked,
+// which needs root), each connection waiting up to a second for the running copy's answer;
+// meanwhile runs in this process until the child is done. Empty when the child failed.
+std::optional<Flooded> Flood(const fs::path& socket, bool asNobody, int ms,
+                             const std::function<void()>& meanwhile) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Calls that are safe in the child of a process with threads, and nothing else.
+    if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(2);
+    const auto nowMs = [] {
+      timespec t{};
+      ::clock_gettime(CLOCK_MONOTONIC, &t);
+      return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+    };
+    Flooded f;
+    for (const long end = nowMs() + ms; nowMs() < end;) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        ++f.connected;
+        pollfd p{fd, POLLIN, 0};
+        char c = 0;
+        if (::poll(&p, 1, 1000) == 1 && ::read(fd, &c, 1) == 1 && c == '1') ++f.answered;
+      } else {
+        ++f.refused;
+        f.error = errno;
+      }
+      ::close(fd);
+    }
+    ::_exit(::write(fds[1], &f, sizeof f) == sizeof f ? 0 : 3);
+  }
+  ::close(fds[1]);
+  int status = 0;
+  while (pid > 0 && ::waitpid(pid, &status, WNOHANG) == 0) {
+    if (meanwhile) meanwhile();
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  Flooded f;
+  const bool read = ::read(fds[0], &f, sizeof f) == sizeof f;
+  ::close(fds[0]);
+  if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return f;
+}
+
+// Another user reaches the running copy neither through its folder nor, when the folders are
+// opened to them, through the socket itself: the copy turns them away unanswered.
+TEST_F(RealProgram, AnotherUsersConnectionsNeitherReachNorShowTheRunningCopy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "connecting as another user needs root to become nobody";
+  const unsigned long main = StartMinimised("program");
+  ASSERT_NE(main, 0UL);
+  const fs::path socket = RunningCopysSocket();
+  ASSERT_FALSE(socket.empty()) << "the running copy has no socket";
+
+  const std::optional<Flooded> kept = Flood(socket, true, 300, {});
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->connected, 0);
+  EXPECT_EQ(kept->error, EACCES) << std::strerror(kept->error);
+
+  for (const fs::path& folder : {tmp_.Path(), tmp_ / "run", socket.parent_path()})
+    fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(socket, fs::perms::all, fs::perm_options::add);
+  bool cameBack = false;
+  const std::optional<Flooded> turned =
+      Flood(socket, true, 2000, [&] { cameBack = cameBack || desktop_->Viewable(main); });
+  ASSERT_TRUE(turned);
+  EXPECT_GT(turned->connected, 0) << std::strerror(turned->error);
+  EXPECT_EQ(turned->answered, 0);
+  EXPECT_FALSE(cameBack) << "another user brought the window back";
+  EXPECT_TRUE(programs_["program"].Running());
+}
+
+// One process of the player's own connecting again and again for 3 s brings the minimised window
+// back once.
+TEST_F(RealProgram, AFloodOfConnectionsShowsTheRunningCopyOnce) {
+  const unsigned long main = StartMinimised("program");
+  ASSERT_NE(main, 0UL);
+  const fs::path socket = RunningCopysSocket();
+  ASSERT_FALSE(socket.empty()) << "the running copy has no socket";
+
+  int cameBack = 0;
+  const std::optional<Flooded> flood = Flood(socket, false, 3000, [&] {
+    if (!desktop_->Viewable(main)) return;
+    ++cameBack;
+    // Once it is active: a request to activate it that came after would show it again.
+    WaitFor([&] { return desktop_->ActiveWindow() == main; }, milliseconds(5000));
+    desktop_->Minimise(main);
+    WaitFor([&] { return !desktop_->Viewable(main); }, milliseconds(5000));
+  });
+  ASSERT_TRUE(flood);
+  EXPECT_GT(flood->answered, 0);
+  EXPECT_EQ(cameBack, 1);
+  EXPECT_TRUE(programs_["program"].Running());
 }
 
 // Another process holding the preferences folder's lock once kept the quit waiting for about 15 s.
