@@ -218,7 +218,8 @@ std::vector<Judged> Judge(const std::vector<float>& rec, int rate, std::int64_t 
     p.j.lateS = double(p.at - expected) / rate;
     p.length = std::min(p.t->size(), rec.size() - static_cast<std::size_t>(p.at));
     Play*& before = previous[p.j.asked.sound];
-    if (before && before->at + static_cast<long>(before->length) > p.at) {
+    // A play found no later than the one before it of the same sound does not cut that one short.
+    if (before && before->at < p.at && before->at + static_cast<long>(before->length) > p.at) {
       for (std::size_t i = static_cast<std::size_t>(p.at - before->at); i < before->length; ++i)
         rest[before->at + i] += before->gain * (*before->t)[i];
       before->length = static_cast<std::size_t>(p.at - before->at);
