@@ -118,6 +118,8 @@ void Sound::Play() {
   PlaySound(clip_, static_cast<float>(volume_) / 100.0f);
 }
 
+void Sound::StopAll() { StopSounds(); }
+
 void Sound::SetPlayHook(std::function<void(const Sound&)> hook) { PlayHook() = std::move(hook); }
 
 void Sound::SetPlayObserver(std::function<void(const Sound&)> observer) {

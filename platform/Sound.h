@@ -38,6 +38,8 @@ class Sound {
   int Volume() const { return volume_; }
   void SetVolume(int volume);  // clamped to 0..100
   void Play();
+  // Silences every sound playing, and lets the audio server's stream go until the next Play.
+  static void StopAll();
   const std::string& Path() const { return path_; }
 
   // Tests observe plays here instead of the loudspeaker; while a hook is set nothing is output.

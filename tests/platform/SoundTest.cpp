@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/FolderItem.h"
 #include "platform/Sound.h"
 #include "platform/SoundMixer.h"
 #include "tests/support/Process.h"
+#include "tests/support/Program.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/WaveFile.h"
 
@@ -205,17 +210,104 @@ TEST(SoundMixer, TakesTheLastOfTheStartsOfASoundBetweenTwoBuffers) {
   EXPECT_EQ(Left(mixer, 1), (Floats{0.0f}));
 }
 
-TEST(SoundMixer, StereoSoundsKeepTheirSidesAndTheSumIsClipped) {
+TEST(SoundMixer, StereoSoundsKeepTheirSidesAndTheSumIsTurnedDownTogether) {
   SoundMixer mixer;
   mixer.Start(Clip({0.9f, -0.9f}, 2), 1.0f);
   mixer.Start(Clip({0.9f}), 1.0f);
   std::vector<float> out(2);
   mixer.Mix(out.data(), 1);
-  EXPECT_EQ(out, (Floats{1.0f, 0.0f}));
+  EXPECT_EQ(out, (Floats{SoundMixer::kCeiling, 0.0f}));
   mixer.Start(Clip({0.5f}), 1.0f);
   mixer.StopVoices();
   mixer.Mix(out.data(), 1);
-  EXPECT_EQ(out, (Floats{0.5f, 0.5f})) << "a sound waiting to start is not a voice yet";
+  EXPECT_EQ(out, (Floats{0.5f, 0.5f}))
+      << "a sound waiting to start is not a voice yet, and a new stream starts at full level";
+}
+
+// Every frame mixed of what is started, in buffers of a few hundred frames as a stream asks.
+Floats MixAll(SoundMixer& mixer, std::size_t frames) {
+  Floats left;
+  while (left.size() < frames) {
+    const Floats part = Left(mixer, std::min<std::size_t>(300, frames - left.size()));
+    left.insert(left.end(), part.begin(), part.end());
+  }
+  return left;
+}
+
+// How many frames of out are not gain times clip's.
+std::size_t Changed(const Floats& out, const Floats& clip, float gain) {
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) changed += out[i] != gain * clip[i];
+  return changed;
+}
+
+// Each of our sound files, mono, as the mixer gets it.
+std::vector<std::pair<std::string, std::shared_ptr<const SoundClip>>> OurSounds() {
+  std::vector<std::pair<std::string, std::shared_ptr<const SoundClip>>> sounds;
+  for (const auto& entry : std::filesystem::directory_iterator(ResourcesPath())) {
+    if (entry.path().extension() != ".wav") continue;
+    const std::string b = ReadFile(entry.path());
+    // The generator writes a plain header: fmt at 12, data at 36.
+    if (b.size() < 44 || b.compare(36, 4, "data") != 0) {
+      ADD_FAILURE() << entry.path() << " has no plain header";
+      continue;
+    }
+    const auto le = [&b](std::size_t at, int n) {
+      std::uint32_t v = 0;
+      for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+      return static_cast<int>(v);
+    };
+    sounds.emplace_back(entry.path().filename().string(),
+                        Clip(DecodeSamples(std::string_view(b).substr(44, le(40, 4)), le(22, 2),
+                                           le(24, 4), le(34, 2))
+                                 .samples));
+  }
+  return sounds;
+}
+
+TEST(SoundMixer, EachOfOurSoundsAloneComesOutUntouchedAtTheLoudestLevelAndBelow) {
+  const auto sounds = OurSounds();
+  ASSERT_GE(sounds.size(), 5u);
+  for (const float gain : {1.0f, 0.5f}) {
+    for (const auto& [name, clip] : sounds) {
+      SoundMixer mixer;
+      mixer.Start(clip, gain);
+      EXPECT_EQ(Changed(MixAll(mixer, clip->Frames()), clip->samples, gain), 0u)
+          << name << " at gain " << gain;
+    }
+  }
+}
+
+TEST(SoundMixer, OverlappingSoundsAreTurnedDownSmoothlyBelowFullScaleAndComeBackUp) {
+  // Two loud tones in phase, their sum twice the ceiling; a sound alone half a second later.
+  constexpr double kPi = 3.14159265358979;
+  const std::size_t period = SoundMixer::kRate / 100, length = 30 * period;
+  Floats tone(length);
+  for (std::size_t i = 0; i < length; ++i)
+    tone[i] = static_cast<float>(0.8 * std::sin(2 * kPi * static_cast<double>(i) / period));
+  SoundMixer mixer;
+  mixer.Start(Clip(tone), 1.0f);
+  mixer.Start(Clip(Floats(tone)), 1.0f);
+  const Floats together = MixAll(mixer, length + SoundMixer::kRate / 2);
+  mixer.Start(Clip(tone), 1.0f);
+  EXPECT_EQ(Changed(MixAll(mixer, length), tone, 1.0f), 0u)
+      << "not back to full level half a second later";
+
+  float peak = 0, largestStep = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    peak = std::max(peak, std::fabs(together[i]));
+    if (i > 0) largestStep = std::max(largestStep, std::fabs(together[i] - together[i - 1]));
+  }
+  EXPECT_LE(peak, SoundMixer::kCeiling * 1.000001f);
+  EXPECT_GE(peak, SoundMixer::kCeiling * 0.999f) << "turned down further than needed";
+  EXPECT_LE(largestStep, 2 * 0.8f * 2 * kPi / period) << "a click where the gain fell";
+  // Past its first peak the sum comes out as a copy of itself turned down, not reshaped.
+  const float gain = together[period / 4] / (2 * tone[period / 4]);
+  for (std::size_t i = period / 4; i < length; ++i) {
+    if (std::fabs(tone[i]) > 0.1f) {
+      ASSERT_NEAR(together[i] / (2 * tone[i]), gain, 1e-5) << "reshaped at frame " << i;
+    }
+  }
 }
 
 TEST(SoundDecode, ReadsEachSampleSizeAtTheMixersRate) {

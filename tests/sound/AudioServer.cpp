@@ -37,22 +37,46 @@ bool AudioServer::Start() {
   fs::remove(folder_ / "native", ec);
   // No start-up script, so no module of the machine's configuration; the sink is the only
   // device, and anyone may connect to the socket. It runs at a higher priority where it may, as
-  // a desktop's server does, so that a busy machine does not starve the sink.
+  // a desktop's server does, so that a busy machine does not starve the sink, and suspends the
+  // sink after the desktop's default five seconds without a stream.
   daemon_ = Process(Launch{
       {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
        "--realtime=no", "--high-priority=yes", "--log-target=stderr", "--log-level=error", "-L",
        "module-null-sink sink_name=out rate=" + std::to_string(kRate), "-L",
-       "module-native-protocol-unix auth-anonymous=1 socket=" + (folder_ / "native").string()},
+       "module-native-protocol-unix auth-anonymous=1 socket=" + (folder_ / "native").string(), "-L",
+       "module-suspend-on-idle"},
       ServerEnv(folder_),
       folder_ / "server.log"});
   if (!daemon_.Running()) return false;
-  Env client = HelperEnv(folder_ / "home");
-  client["PULSE_SERVER"] = Address();
+  const Env client = ClientEnv();
   return WaitFor(
       [&] {
         return Output({"pactl", "info"}, client).find("Default Sink: out") != std::string::npos;
       },
       seconds(30), milliseconds(100));
+}
+
+Env AudioServer::ClientEnv() const {
+  Env env = HelperEnv(folder_ / "home");
+  env["PULSE_SERVER"] = Address();
+  return env;
+}
+
+std::string AudioServer::SinkState() const {
+  // The last word of "0	out	module-null-sink.c	s16le 2ch 48000Hz	SUSPENDED".
+  const std::vector<std::string> words =
+      Words(Output({"pactl", "list", "sinks", "short"}, ClientEnv()));
+  return words.empty() ? "" : words.back();
+}
+
+int AudioServer::StreamsOf(pid_t pid) const {
+  const std::string list = Output({"pactl", "list", "sink-inputs"}, ClientEnv());
+  const std::string property = "application.process.id = \"" + std::to_string(pid) + "\"";
+  int n = 0;
+  for (std::size_t at = list.find(property); at != std::string::npos;
+       at = list.find(property, at + 1))
+    ++n;
+  return n;
 }
 
 void AudioServer::Kill() { daemon_.Kill(); }
