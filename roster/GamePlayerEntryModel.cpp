@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
-#include <unordered_map>
+#include <compare>
+#include <map>
 
 #include "roster/GamePlayerEntryFile.h"
 #include "roster/GamePlayerEntryObject.h"
@@ -28,15 +28,7 @@ int Last(std::size_t size) { return static_cast<int>(size) - 1; }
 // A record's pairing (ID0, ID1, type) as one key.
 struct Pairing {
   int id0, id1, type;
-  bool operator==(const Pairing&) const = default;
-};
-
-struct PairingHash {
-  std::size_t operator()(const Pairing& p) const {
-    const std::uint64_t ids = (std::uint64_t{static_cast<std::uint32_t>(p.id0)} << 32) |
-                              static_cast<std::uint32_t>(p.id1);
-    return std::hash<std::uint64_t>()(ids) ^ (std::hash<int>()(p.type) * 0x9E3779B97F4A7C15ull);
-  }
+  auto operator<=>(const Pairing&) const = default;
 };
 
 }  // namespace
@@ -63,8 +55,8 @@ bool GamePlayerEntryModel::SetupData(const std::string& fileName, const std::str
     }
     // Each line finds its pairing's record through an index made for this load, as SarchRecord
     // would find it (the last record of the pairing), without a scan of the records per line.
-    std::unordered_map<Pairing, int, PairingHash> index;
-    index.reserve(ItsGameRecordArrey.size() + file.Records.size());
+    // Ordered, so that no choice of IDs in a file makes a lookup slower than a logarithm.
+    std::map<Pairing, int> index;
     for (int i = 0; i < static_cast<int>(ItsGameRecordArrey.size()); ++i) {
       GamePlayerEntryRecord& r = *ItsGameRecordArrey[i];
       index[{r.RefID0(), r.RefID1(), r.RefType()}] = i;
