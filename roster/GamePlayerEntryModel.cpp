@@ -188,7 +188,7 @@ int GamePlayerEntryModel::RefCurrentPlayerIndex(int side) {
 
 std::string GamePlayerEntryModel::RefPlayerName(int index) {
   if (index < 0 || index > Last(ItsPlayerSet.size())) return {};
-  const std::string name = ItsPlayerSet[index]->RefName();
+  const std::string& name = ItsPlayerSet[index]->RefShownName();
   return name.empty() ? " " : name;
 }
 
@@ -220,7 +220,7 @@ bool GamePlayerEntryModel::GameEnd(int result) {
 
 std::string GamePlayerEntryModel::RefCurrentPlayerName(int side) {
   if (side != 0 && side != 1) return {};
-  return ItsPlayerSet[CurrentPlayerIndex[side]]->RefName();
+  return ItsPlayerSet[CurrentPlayerIndex[side]]->RefShownName();
 }
 
 int GamePlayerEntryModel::RefCurrentPlayerType(int side) {

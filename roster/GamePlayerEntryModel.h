@@ -37,13 +37,14 @@ class GamePlayerEntryModel {
   virtual void DefineGameType(const std::string& types);
 
   virtual int RefCurrentPlayerIndex(int side);
+  // The names of the player set and of the sides' players, as windows and menus show them.
   virtual std::string RefPlayerName(int index);
   virtual void ChangeGameType(int type);
   virtual void GameStart();
   // Counts the finished game for the current pairing and saves the roster file; true when it was
   // recorded.
   virtual bool GameEnd(int result);
-  virtual std::string RefCurrentPlayerName(int side);
+  virtual std::string RefCurrentPlayerName(int side);  // as RefPlayerName
   virtual int RefCurrentPlayerType(int side);
   virtual int RefPlayerCount();
   virtual bool RefGameBusy();

@@ -291,7 +291,7 @@ void GamePlayerEntryWindow::MakeGameRecordSelection() {
     const std::shared_ptr<GamePlayerEntryObject> opponent = ItsModel.EntryOrderToEntry(row.order);
     box.AddRow(std::to_string(n + 1));
     const int at = box.LastIndex();
-    box.SetCell(at, 1, opponent ? opponent->RefName() : std::string());
+    box.SetCell(at, 1, opponent ? opponent->RefShownName() : std::string());
     if (row.type >= 0 && row.type < static_cast<int>(types.size()))
       box.SetCell(at, 2, types[row.type]);
     box.SetCell(at, 3, row.side == 0 ? "先＿" : "＿後");
@@ -315,7 +315,8 @@ void GamePlayerEntryWindow::PlayerEntryBox_Change(Listbox& box) {
     EntryUpButton().SetEnabled(false);
     EntryDnButton().SetEnabled(false);
   } else {
-    EntryNameField().SetText(humans[r]->RefName());
+    EntryNameField().SetText(humans[r]->RefShownName());
+    ItsFieldNameShown = EntryNameField().Text();
     EntryNameField().SetEnabled(true);
     UpdateNameButton().SetEnabled(true);
     if (r >= 1) {
@@ -337,8 +338,13 @@ void GamePlayerEntryWindow::PlayerEntryBox_Change(Listbox& box) {
 void GamePlayerEntryWindow::UpdateNameButton_Action(PushButton&) {
   const int r = PlayerEntryBox().ListIndex();
   if (r < 0 || r >= static_cast<int>(ItsModel.RefHumanPlayerArrey().size())) return;
-  ItsModel.SetEntryName(r, EntryNameField().Text());
-  PlayerEntryBox().SetCell(r, 0, ItsModel.RefHumanPlayerArrey()[r]->RefName());
+  const std::shared_ptr<GamePlayerEntryObject> player = ItsModel.RefHumanPlayerArrey()[r];
+  // The field shows a long name cut: unless the player changed what it showed, the name stays
+  // whole.
+  const std::string typed = EntryNameField().Text();
+  ItsModel.SetEntryName(r, typed == ItsFieldNameShown ? player->RefName() : typed);
+  ItsFieldNameShown = typed;
+  PlayerEntryBox().SetCell(r, 0, player->RefShownName());
 }
 
 void GamePlayerEntryWindow::EntryLevelPopup_Change(PopupMenu& popup) {
@@ -444,7 +450,7 @@ void GamePlayerEntryWindow::SetupControls() {
   Listbox& box = PlayerEntryBox();
   box.DeleteAllRows();
   for (int i = 0; i < static_cast<int>(humans.size()); ++i) {
-    box.AddRow(humans[i]->RefName());
+    box.AddRow(humans[i]->RefShownName());
     box.SetCell(i, 1, LevelMark(humans[i]->RefLevel()));
   }
   box.SetListIndex(-1);

@@ -113,4 +113,7 @@ class GamePlayerEntryWindow : public Window {
  private:
   void DisarmRecordDeletion();
   void MoveEntry(int r, int to);
+
+  // The selected player's name as the name field showed it before any typing.
+  std::string ItsFieldNameShown;
 };
