@@ -52,7 +52,8 @@ class FolderItem {
   // maxBytes.
   std::optional<std::string> ReadAll(
       std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) const;
-  // Creates or truncates the file and writes data, flushed and synced; false on any failure.
+  // Creates or truncates the file and writes data, flushed and synced; false on any failure, with
+  // errno at its cause (as CreateNew leaves it too).
   bool WriteAll(const std::string& data);
 
   PicturePtr OpenAsPicture() const;

@@ -5,6 +5,7 @@
 #include <compare>
 #include <map>
 
+#include "foundation/ApplPreferences.h"
 #include "roster/GamePlayerEntryFile.h"
 #include "roster/GamePlayerEntryObject.h"
 #include "roster/GamePlayerEntryRecord.h"
@@ -83,6 +84,14 @@ void GamePlayerEntryModel::SavePrefs() {
   ItsApplPreferences->SetData(GamePlayerEntryFile::Write(
       IsEntryEnable, ItsLastID, ItsHumanPlayerArrey, ItsMacPlayerArrey, ItsGameRecordArrey));
   ItsApplPreferences->Save();
+}
+
+int GamePlayerEntryModel::RefSaveError() const {
+  return ItsApplPreferences ? ItsApplPreferences->RefSaveError() : 0;
+}
+
+std::string GamePlayerEntryModel::RefSavePath() const {
+  return ItsApplPreferences ? ItsApplPreferences->RefSavePath() : std::string();
 }
 
 void GamePlayerEntryModel::Initialize() {

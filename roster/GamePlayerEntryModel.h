@@ -31,6 +31,10 @@ class GamePlayerEntryModel {
   // with nothing opened or loaded, for an empty file name or a creator that is not 4 bytes.
   virtual bool SetupData(const std::string& fileName, const std::string& creator);
   virtual void SavePrefs();
+  // What kept the last SavePrefs from reaching the disk, as the system's error number (0 when it
+  // did, or had nothing to write), and the file it meant to write.
+  int RefSaveError() const;
+  std::string RefSavePath() const;
   virtual void Initialize();
   virtual bool MakePlayerSet();
   virtual void DefineMacPlayer(const std::string& names);

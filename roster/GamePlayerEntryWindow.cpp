@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <tuple>
 
+#include "platform/Application.h"
 #include "platform/CheckBox.h"
 #include "platform/Listbox.h"
 #include "platform/PopupMenu.h"
@@ -18,6 +19,8 @@
 namespace {
 
 const char* const kLevelMarks[] = {"常", "出", "欠"};
+
+bool QuitForced() { return App() && App()->QuitForced(); }
 
 std::string LevelMark(int level) { return level >= 1 && level <= 3 ? kLevelMarks[level - 1] : ""; }
 
@@ -426,7 +429,16 @@ void GamePlayerEntryWindow::Event_Deactivate() {
 }
 
 void GamePlayerEntryWindow::Event_Close() {
+  // The games since the last save that reached the disk are only in memory: the player may try
+  // again as often as it fails, or leave them.
   ItsModel.SavePrefs();
+  while (ItsModel.RefSaveError() != 0) {
+    const bool retry =
+        !QuitForced() && SaveFailed && SaveFailed(ItsModel.RefSavePath(), ItsModel.RefSaveError());
+    if (!retry && !QuitForced()) break;
+    ItsModel.SavePrefs();
+    if (!retry) break;  // one more try when there is nobody to ask
+  }
   Window::Event_Close();
 }
 

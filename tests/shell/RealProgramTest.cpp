@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -183,6 +184,70 @@ TEST_F(RealProgram, AGameTheFolderCouldNotTakeIsSavedWithTheNext) {
   EXPECT_EQ(names,
             (std::vector<std::string>{InstanceLock::FileName, kRosterFileName, kSettingsFileName}))
       << "no shadow left behind";
+}
+
+// A preferences folder that is full from a game's end through the quit (a small file system, filled
+// up). The game stays in memory: a quit tells the player and waits, and another try once space is
+// freed saves the game; a termination signal ends the alert and tries once more. A termination
+// signal alone asks nothing and goes; for that case a roster file as an editor leaves it (LF line
+// ends, which the program writes back as CR) is something to save without playing a game.
+TEST_F(RealProgram, AGameAFullFolderCouldNotTakeIsToldAtQuitAndSavedByAnotherTry) {
+  enum class End { RetryOnceFreed, SignalOnceFreed, SignalWhileFull };
+  const struct Case {
+    const char* what;
+    End end;
+    int saved;
+  } cases[] = {
+      {"another try once space is freed", End::RetryOnceFreed, 1},
+      {"a termination signal once space is freed", End::SignalOnceFreed, 1},
+      {"a termination signal while full", End::SignalWhileFull, 0},
+  };
+  const char kAlertTitle[] = "保存できません";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmallFileSystem small(config_, 1 << 20);
+    if (!small.Mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+    ComputersPlayAndRecord();
+    const bool play = c.end != End::SignalWhileFull;
+    if (!play) WritePrefs(kRosterFileName, "0\t1\t0\n1\t0\t権兵衛\t0\n");
+    const std::string before = ReadFile(config_ / kRosterFileName);
+    Process& program = Start("program");
+    const unsigned long main = MainWindowOf(program);
+    ASSERT_NE(main, 0UL);
+    ASSERT_TRUE(small.Fill());
+    if (play) {
+      ASSERT_TRUE(PlayGame(*desktop_, main));
+    }
+    EXPECT_EQ(ReadFile(config_ / kRosterFileName), before) << "the full folder took a file";
+
+    if (c.end == End::SignalWhileFull) {
+      program.Signal(SIGTERM);
+      bool alerted = false;
+      EXPECT_TRUE(WaitFor([&] {
+        alerted = alerted || !desktop_->WindowsTitled(kAlertTitle).empty();
+        return !program.Running();
+      }));
+      EXPECT_FALSE(alerted) << "a termination signal waited for the player";
+    } else {
+      ASSERT_TRUE(desktop_->Activate(main));
+      desktop_->Key("ctrl+q");
+      const unsigned long alert = desktop_->WindowOf(program.Pid(), kAlertTitle);
+      ASSERT_NE(alert, 0UL) << "the quit told the player nothing";
+      EXPECT_TRUE(program.Running()) << "the quit did not wait for the player";
+      small.Free();
+      if (c.end == End::RetryOnceFreed) {
+        ASSERT_TRUE(desktop_->Activate(alert));
+        desktop_->Key("Return");  // "再試行"
+      } else {
+        program.Signal(SIGTERM);
+      }
+    }
+    EXPECT_EQ(program.WaitExit(milliseconds(15000)), 0);
+    EXPECT_EQ(RecordedGames(), c.saved);
+    if (!play) {
+      EXPECT_EQ(ReadFile(config_ / kRosterFileName), before);
+    }
+  }
 }
 
 // Another process holding the preferences folder's lock once kept the quit waiting for about 15 s.
