@@ -31,6 +31,9 @@ void GamePlayerEntryStore::MacSave() {
     IsUnreadable = false;
   }
   ApplPreferences::MacSave();
+  // The roster is saved after every recorded game, so the file holds what was written last, not
+  // what was read at the start: a roster brought back to that must still be written.
+  if (SaveError == 0) SavedData = ItsData;
 }
 
 int GamePlayerEntryStore::SetAside(const FolderItemPtr& file) {

@@ -7,7 +7,8 @@
 // it cannot read as its own (unreadable, too big, or without the "00" header) from being
 // overwritten: before its first write such a file is moved aside, beside it, under the name
 // followed by ".unreadable" (then ".unreadable-2", ...). When the file cannot be moved aside
-// nothing is written, and the save counts as failed.
+// nothing is written, and the save counts as failed. Save compares the data with what the last
+// save wrote (the preference store compares with what it read at the start).
 class GamePlayerEntryStore : public ApplPreferences {
  public:
   GamePlayerEntryStore(const std::string& fileName, const std::string& creator);
