@@ -202,13 +202,12 @@ bool FolderItem::WriteAll(const std::string& data) {
   int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   std::size_t written = 0;
-  bool ok = true;
+  int error = 0;  // the first failure's
   while (written < data.size()) {
     std::size_t chunk = data.size() - written;
     if (g_writeFailsAfter) {
       if (written >= *g_writeFailsAfter) {
-        errno = ENOSPC;
-        ok = false;
+        error = ENOSPC;
         break;
       }
       chunk = std::min(chunk, *g_writeFailsAfter - written);
@@ -216,14 +215,15 @@ bool FolderItem::WriteAll(const std::string& data) {
     ssize_t n = ::write(fd, data.data() + written, chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ok = false;
+      error = errno;
       break;
     }
     written += static_cast<std::size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  return ok;
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  errno = error;
+  return error == 0;
 }
 
 PicturePtr FolderItem::OpenAsPicture() const { return Picture::Open(path_.string()); }

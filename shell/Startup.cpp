@@ -2,12 +2,12 @@
 
 #include <functional>
 #include <string>
-#include <system_error>
 
-#include "platform/Alert.h"
 #include "platform/FolderItem.h"
 #include "platform/InstanceLock.h"
+#include "platform/MessageDialog.h"
 #include "shell/Appl.h"
+#include "shell/ErrorReason.h"
 #include "shell/FileTypes.h"
 #include "shell/MainWindow.h"
 #include "shell/Menu.h"
@@ -45,17 +45,23 @@ bool ShowRunningCopy() {
   return true;
 }
 
-// Why this start cannot run, for the player.
-std::string RefusalText(const InstanceLock::Refusal& refusal) {
+// Tells the player why this start cannot run.
+void TellRefusal(const InstanceLock::Refusal& refusal) {
+  MessageDialog alert;
+  alert.Title = "RuvakiSendoru";
+  alert.ActionButton = "OK";
   if (refusal.kind == InstanceLock::Refusal::Unusable) {
     const std::string name = InstanceLock::FileName;
-    return "設定フォルダの「" + name + "」を使えないため、起動できません。" +
-           "RuvakiSendoruが二つ同時に動かないよう、この名前のファイルを使います。\n\n" +
-           refusal.path + "\n" + std::generic_category().message(refusal.error) + "\n\n" +
-           "この名前のフォルダなどを取り除いてから、もう一度起動してください。";
+    alert.Message = "設定フォルダの「" + name + "」を使えないため、起動できません。";
+    alert.Explanation =
+        "RuvakiSendoruが二つ同時に動かないよう、この名前のファイルを使います。\n\n" + refusal.path +
+        "\n" + ErrorReason(refusal.error) + "\n\n" +
+        "この名前のフォルダなどを取り除いてから、もう一度起動してください。";
+  } else {
+    alert.Message = "RuvakiSendoruはすでに起動していますが、応答がありません。";
+    alert.Explanation = "起動中のRuvakiSendoruを終了してから、もう一度起動してください。";
   }
-  return std::string("RuvakiSendoruはすでに起動していますが、応答がありません。\n") +
-         "起動中のRuvakiSendoruを終了してから、もう一度起動してください。";
+  alert.ShowModal();
 }
 }  // namespace
 
@@ -69,7 +75,7 @@ int _Main() {
     instance = InstanceLock::Acquire(*folder, kOtherCopyWaitMs, &refusal);
     if (!instance) {
       if (refusal.kind == InstanceLock::Refusal::Shown) return 0;
-      ShowAlert(RefusalText(refusal));
+      TellRefusal(refusal);
       return 1;
     }
     instance->ShowRequested = ShowRunningCopy;

@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -26,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -391,6 +393,70 @@ TEST_F(RealProgram, AFloodOfConnectionsShowsTheRunningCopyOnce) {
   EXPECT_TRUE(programs_["program"].Running());
 }
 
+// A preferences folder that is full from a game's end through the quit (a small file system, filled
+// up). The game stays in memory: a quit tells the player and waits, and another try once space is
+// freed saves the game; a termination signal ends the alert and tries once more. A termination
+// signal alone asks nothing and goes; for that case a roster file as an editor leaves it (LF line
+// ends, which the program writes back as CR) is something to save without playing a game.
+TEST_F(RealProgram, AGameAFullFolderCouldNotTakeIsToldAtQuitAndSavedByAnotherTry) {
+  enum class End { RetryOnceFreed, SignalOnceFreed, SignalWhileFull };
+  const struct Case {
+    const char* what;
+    End end;
+    int saved;
+  } cases[] = {
+      {"another try once space is freed", End::RetryOnceFreed, 1},
+      {"a termination signal once space is freed", End::SignalOnceFreed, 1},
+      {"a termination signal while full", End::SignalWhileFull, 0},
+  };
+  const char kAlertTitle[] = "保存できません";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmallFileSystem small(config_, 1 << 20);
+    if (!small.Mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+    ComputersPlayAndRecord();
+    const bool play = c.end != End::SignalWhileFull;
+    if (!play) WritePrefs(kRosterFileName, "0\t1\t0\n1\t0\t権兵衛\t0\n");
+    const std::string before = ReadFile(config_ / kRosterFileName);
+    Process& program = Start("program");
+    const unsigned long main = MainWindowOf(program);
+    ASSERT_NE(main, 0UL);
+    ASSERT_TRUE(small.Fill());
+    if (play) {
+      ASSERT_TRUE(PlayGame(*desktop_, main));
+    }
+    EXPECT_EQ(ReadFile(config_ / kRosterFileName), before) << "the full folder took a file";
+
+    if (c.end == End::SignalWhileFull) {
+      program.Signal(SIGTERM);
+      bool alerted = false;
+      EXPECT_TRUE(WaitFor([&] {
+        alerted = alerted || !desktop_->WindowsTitled(kAlertTitle).empty();
+        return !program.Running();
+      }));
+      EXPECT_FALSE(alerted) << "a termination signal waited for the player";
+    } else {
+      ASSERT_TRUE(desktop_->Activate(main));
+      desktop_->Key("ctrl+q");
+      const unsigned long alert = desktop_->WindowOf(program.Pid(), kAlertTitle);
+      ASSERT_NE(alert, 0UL) << "the quit told the player nothing";
+      EXPECT_TRUE(program.Running()) << "the quit did not wait for the player";
+      small.Free();
+      if (c.end == End::RetryOnceFreed) {
+        ASSERT_TRUE(desktop_->Activate(alert));
+        desktop_->Key("Return");  // "再試行"
+      } else {
+        program.Signal(SIGTERM);
+      }
+    }
+    EXPECT_EQ(program.WaitExit(milliseconds(15000)), 0);
+    EXPECT_EQ(RecordedGames(), c.saved);
+    if (!play) {
+      EXPECT_EQ(ReadFile(config_ / kRosterFileName), before);
+    }
+  }
+}
+
 // Another process holding the preferences folder's lock once kept the quit waiting for about 15 s.
 TEST_F(RealProgram, QuitDoesNotWaitForAFolderLockAnotherProcessHolds) {
   Process holder = LockHeldElsewhere(config_);
@@ -442,6 +508,96 @@ TEST_F(RealProgram, ALevelChosenInTheRosterWindowsPopUpKeepsThePlayerSelected) {
   EXPECT_EQ(program.WaitExit(milliseconds(15000)), 0);
   EXPECT_EQ(ReadFile(config_ / kRosterFileName),
             "000\t1\t2\r1\t0\t権兵衛\t0\r1\t1\tA\t1\r1\t2\tBee\t1\r");
+}
+
+// What a player waits for with the main player's name as long as a roster file may hold one
+// (60 MB), against an ordinary name: the Game menu, the first side's player submenu, the roster
+// window and the record window, each until the program answers a click on a menu bar again.
+TEST_F(RealProgram, ALongNameOpensTheWindowsAndMenusAboutAsFastAsAnOrdinaryOne) {
+  using Clock = std::chrono::steady_clock;
+  const milliseconds limit(60000);
+  struct Times {
+    milliseconds gameMenu{}, sideMenu{}, roster{}, record{};
+  };
+  const std::string longName(60'000'000, 'N');
+  const auto since = [](Clock::time_point start) {
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+  };
+  // Acts, then waits until a new pop-up is on screen: the program has handled the action.
+  const auto popUpAfter = [&](const std::function<void()>& act) {
+    const std::set<unsigned long> before = desktop_->PopUps();
+    act();
+    return WaitFor(
+        [&] {
+          for (unsigned long id : desktop_->PopUps())
+            if (!before.count(id)) return true;
+          return false;
+        },
+        limit, milliseconds(20));
+  };
+  const auto measure = [&](const std::string& run,
+                           const std::string& name) -> std::optional<Times> {
+    WritePrefs(kSettingsFileName, "00031050305030");  // persons on both sides
+    WritePrefs(kRosterFileName, "0\t1\t1\r1\t0\t" + name + "\t0\r1\t1\tA\t1\r");
+    Process& program = Start(run);
+    const unsigned long main = desktop_->WindowOf(program.Pid(), kMainTitle, true, limit);
+    if (!main || !desktop_->Activate(main)) return std::nullopt;
+    const VirtualDesktop::Geometry m = desktop_->GeometryOf(main);
+    const auto clickMenuBar = [&](const VirtualDesktop::Geometry& g) {
+      return popUpAfter([&] { desktop_->Click(g.x + 15, g.y + 8); });
+    };
+    Times t;
+    // The menus are brought up to date when the menu bar is clicked; the Game menu is two titles
+    // right of the first, the side's submenu its fourth item.
+    auto start = Clock::now();
+    if (!clickMenuBar(m) || !popUpAfter([&] { desktop_->Key("Right Right"); })) return std::nullopt;
+    t.gameMenu = since(start);
+    start = Clock::now();
+    if (!popUpAfter([&] { desktop_->Key("Down Down Right"); })) return std::nullopt;
+    t.sideMenu = since(start);
+    desktop_->Key("Escape Escape Escape");
+    // A window from the Game menu, counted from the command until its own menu bar (the roster
+    // window's) or the main window's answers.
+    const auto open = [&](const std::string& keys, const std::string& title, milliseconds& took) {
+      if (!desktop_->Activate(main) || !clickMenuBar(m) ||
+          !popUpAfter([&] { desktop_->Key("Right Right"); }))
+        return false;
+      desktop_->Key(keys);
+      const auto asked = Clock::now();
+      desktop_->Key("Return");
+      const unsigned long w = desktop_->WindowOf(program.Pid(), title, true, limit);
+      if (!w || !clickMenuBar(title == "対戦設定" ? desktop_->GeometryOf(w) : m)) return false;
+      took = since(asked);
+      desktop_->Key("Escape");
+      return true;
+    };
+    if (!open("Up Up Up", "対戦設定", t.roster) || !open("Up Up", "対戦成績", t.record))
+      return std::nullopt;
+    if (!Quit(program, main)) return std::nullopt;
+    return t;
+  };
+
+  const std::optional<Times> ordinary = measure("ordinary", "権兵衛");
+  ASSERT_TRUE(ordinary) << "the program did not answer with an ordinary roster";
+  const std::optional<Times> cut = measure("long", longName);
+  ASSERT_TRUE(cut) << "the program did not answer within " << limit.count() << " ms";
+  // Generous for a busy machine: each took seconds to minutes more while the name was laid out
+  // whole.
+  const struct {
+    const char* what;
+    milliseconds Times::*wait;
+  } waits[] = {{"Game menu", &Times::gameMenu},
+               {"side's submenu", &Times::sideMenu},
+               {"roster window", &Times::roster},
+               {"record window", &Times::record}};
+  for (const auto& w : waits) {
+    EXPECT_LT((*cut).*w.wait, 3 * (*ordinary).*w.wait + milliseconds(2000))
+        << w.what << ": " << ((*ordinary).*w.wait).count() << " ms with an ordinary name, "
+        << ((*cut).*w.wait).count() << " ms with the long one";
+  }
+  EXPECT_TRUE(ReadFile(config_ / kRosterFileName) ==
+              "000\t1\t1\r1\t0\t" + longName + "\t0\r1\t1\tA\t1\r")
+      << "the file did not keep the whole name";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
@@ -116,7 +117,22 @@ class SmallFileSystem {
 
   bool Mounted() const { return mounted_; }
 
+  // Takes up every byte left with one file; Free removes it again. False when it did not fill.
+  bool Fill() const {
+    const int fd = ::open(Filler().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const std::string block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    return full;
+  }
+  void Free() const { ::unlink(Filler().c_str()); }
+
  private:
+  std::filesystem::path Filler() const { return folder_ / ".filler"; }
+
   std::filesystem::path folder_;
   bool mounted_ = false;
 };
