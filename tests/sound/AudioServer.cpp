@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -100,15 +101,27 @@ Recorder::Recorder(const AudioServer& server, const fs::path& file) : file_(file
 }
 
 std::vector<float> Recorder::Stop() {
+  // A recording holds no more time than has passed since the recorder started, unless the server
+  // had been stopped: resumed, it renders the time it missed in one go, and a recorder that has
+  // just connected may get that burst, which puts every later sample out of time by its length.
+  // Samples beyond the time passed are that burst, at the head; they are dropped.
+  std::uintmax_t burst = 0;
   if (parecord_.Running()) {
+    std::error_code ec;
+    const std::uintmax_t held = fs::file_size(file_, ec) / 2;
+    const auto passed =
+        static_cast<std::uintmax_t>((SteadyNs() - startNs_) * AudioServer::kRate / 1'000'000'000);
+    if (!ec && held > passed) burst = held - passed;
     parecord_.Signal(SIGINT);
     if (parecord_.WaitExit(seconds(10)) < 0) parecord_.Kill();
   }
   const std::string raw = ReadFile(file_);
-  std::vector<float> samples(raw.size() / 2);
+  const std::size_t skip =
+      static_cast<std::size_t>(std::min<std::uintmax_t>(burst, raw.size() / 2));
+  std::vector<float> samples(raw.size() / 2 - skip);
   for (std::size_t i = 0; i < samples.size(); ++i) {
     std::int16_t v;
-    std::memcpy(&v, raw.data() + 2 * i, 2);
+    std::memcpy(&v, raw.data() + 2 * (skip + i), 2);
     samples[i] = v / 32768.0f;
   }
   return samples;

@@ -50,7 +50,7 @@ class Recorder {
   bool Started() { return parecord_.Running(); }
   // The steady clock's time in nanoseconds just before the recorder started.
   std::int64_t StartNs() const { return startNs_; }
-  // Ends the recording and returns its samples in -1..1.
+  // Ends the recording and returns its samples in -1..1, the first taken no sooner than StartNs.
   std::vector<float> Stop();
 
  private:
