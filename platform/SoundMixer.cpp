@@ -37,7 +37,16 @@ void SoundMixer::DropWaiting() {
   waiting_.clear();
 }
 
+void SoundMixer::Hold() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  held_ = true;
+}
+
 void SoundMixer::StopVoices() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = false;
+  }
   voices_.clear();
   limit_ = 1.0f;
   holdFrames_ = 0;
@@ -46,6 +55,10 @@ void SoundMixer::StopVoices() {
 void SoundMixer::Mix(float* out, std::size_t frames) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (held_) {
+      std::fill(out, out + frames * kChannels, 0.0f);
+      return;
+    }
     taken_.swap(waiting_);
   }
   for (Voice& t : taken_) {

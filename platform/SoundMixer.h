@@ -34,8 +34,11 @@ class SoundMixer {
   void Start(std::shared_ptr<const SoundClip> clip, float gain);
   // Forgets what was started but not yet taken by Mix.
   void DropWaiting();
-  // Silences every sound that is playing and forgets any turning down; only while Mix cannot
-  // run.
+  // From now on Mix gives silence and leaves what is started waiting: for a stream about to close,
+  // so that a sound started while it closes waits whole for the next stream.
+  void Hold();
+  // Silences every sound that is playing, forgets any turning down and ends a Hold; only while
+  // Mix cannot run.
   void StopVoices();
   // Fills frames stereo frames.
   void Mix(float* out, std::size_t frames);
@@ -49,7 +52,8 @@ class SoundMixer {
   std::mutex mutex_;
   std::vector<Voice> waiting_;  // one entry per clip, the latest start of each
   std::vector<Voice> taken_;
-  std::vector<Voice> voices_;   // the output thread's own
+  std::vector<Voice> voices_;  // the output thread's own
+  bool held_ = false;
   float limit_ = 1.0f;          // the gain that keeps the sum under kCeiling
   std::size_t holdFrames_ = 0;  // left before limit_ may rise again
 };

@@ -87,6 +87,9 @@ struct Output {
         wake.wait(lock, asked);
       const bool sound = std::exchange(soundWaiting, false);
       const bool stop = std::exchange(stopWaiting, false) || idle;
+      // Decided under the lock that PlaySound starts sounds under: any sound started from here on
+      // is for the next stream.
+      if (stream && stop) mixer.Hold();
       lock.unlock();
       if (stream && (stop || module->failed(stream))) {
         module->close(stream);
@@ -117,8 +120,8 @@ void PlaySound(std::shared_ptr<const SoundClip> clip, float gain) {
   Output& out = TheOutput();
   const auto length = std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(static_cast<double>(clip->Frames()) / SoundMixer::kRate));
-  out.mixer.Start(std::move(clip), gain);
   std::lock_guard<std::mutex> lock(out.mutex);
+  out.mixer.Start(std::move(clip), gain);
   if (!out.started) {
     const FolderItemPtr exe = ExecutableFile();
     const FolderItemPtr folder = exe ? exe->Parent() : nullptr;

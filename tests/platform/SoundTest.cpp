@@ -224,6 +224,18 @@ TEST(SoundMixer, StereoSoundsKeepTheirSidesAndTheSumIsTurnedDownTogether) {
       << "a sound waiting to start is not a voice yet, and a new stream starts at full level";
 }
 
+TEST(SoundMixer, ASoundStartedWhileAStreamClosesWaitsWholeForTheNext) {
+  SoundMixer mixer;
+  mixer.Start(Clip({0.5f, 0.25f}), 1.0f);
+  EXPECT_EQ(Left(mixer, 1), (Floats{0.5f}));
+  mixer.Hold();
+  mixer.Start(Clip({0.1f, 0.2f}), 1.0f);
+  EXPECT_EQ(Left(mixer, 2), (Floats{0.0f, 0.0f})) << "a closing stream takes nothing more";
+  mixer.StopVoices();
+  EXPECT_EQ(Left(mixer, 3), (Floats{0.1f, 0.2f, 0.0f}))
+      << "the next stream plays the waiting sound from its start, not what the close cut";
+}
+
 // Every frame mixed of what is started, in buffers of a few hundred frames as a stream asks.
 Floats MixAll(SoundMixer& mixer, std::size_t frames) {
   Floats left;
