@@ -27,6 +27,12 @@ Env ServerEnv(const fs::path& folder) {
   env["XDG_CONFIG_HOME"] = (folder / "home").string();
   return env;
 }
+
+int Occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
 }  // namespace
 
 AudioServer::AudioServer(const fs::path& folder) : folder_(folder) {
@@ -39,10 +45,11 @@ bool AudioServer::Start() {
   // No start-up script, so no module of the machine's configuration; the sink is the only
   // device, and anyone may connect to the socket. It runs at a higher priority where it may, as
   // a desktop's server does, so that a busy machine does not starve the sink, and suspends the
-  // sink after the desktop's default five seconds without a stream.
+  // sink after the desktop's default five seconds without a stream. Its debug log is the one that
+  // tells of streams running dry.
   daemon_ = Process(Launch{
       {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-       "--realtime=no", "--high-priority=yes", "--log-target=stderr", "--log-level=error", "-L",
+       "--realtime=no", "--high-priority=yes", "--log-target=stderr", "--log-level=debug", "-L",
        "module-null-sink sink_name=out rate=" + std::to_string(kRate), "-L",
        "module-native-protocol-unix auth-anonymous=1 socket=" + (folder_ / "native").string(), "-L",
        "module-suspend-on-idle"},
@@ -72,13 +79,10 @@ std::string AudioServer::SinkState() const {
 
 int AudioServer::StreamsOf(pid_t pid) const {
   const std::string list = Output({"pactl", "list", "sink-inputs"}, ClientEnv());
-  const std::string property = "application.process.id = \"" + std::to_string(pid) + "\"";
-  int n = 0;
-  for (std::size_t at = list.find(property); at != std::string::npos;
-       at = list.find(property, at + 1))
-    ++n;
-  return n;
+  return Occurrences(list, "application.process.id = \"" + std::to_string(pid) + "\"");
 }
+
+int AudioServer::Underruns() const { return Occurrences(Log(), "Implicit underrun of"); }
 
 void AudioServer::Kill() { daemon_.Kill(); }
 void AudioServer::Pause() { daemon_.Signal(SIGSTOP); }

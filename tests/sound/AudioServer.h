@@ -32,6 +32,10 @@ class AudioServer {
   std::string SinkState() const;
   // How many playback streams process pid has on the server.
   int StreamsOf(pid_t pid) const;
+  // How often since the server started a playback stream ran dry: the server plays silence in its
+  // place and drops what comes late, so the sound playing loses a stretch. Any client does that
+  // when a busy machine keeps it from the processor for longer than its buffer lasts.
+  int Underruns() const;
 
  private:
   Env ClientEnv() const;
