@@ -240,6 +240,9 @@ TEST(InstanceLock, EachStartIsShownOnceAndNoTwoStartsWithinASecond) {
 // trusted, and a later start says so at once rather than waiting.
 TEST(InstanceLock, ASocketLeftBehindIsReplacedAndAnotherUsersSocketFolderIsNotTrusted) {
   {
+    // A sockets' folder of its own: a copy started by an earlier case may have left its socket
+    // under the name this one makes (lock files in new folders can reuse an inode number).
+    RuntimeFolder runtime;
     TempDir folder;
     ::close(
         ::open((folder / InstanceLock::FileName).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
