@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/MenuBar.h"
+#include "platform/ProgramIcon.h"
 #include "platform/Window.h"
 
 struct WindowAccess {
@@ -37,6 +38,7 @@ Application::Application() {
   g_app = this;
   // Quitting is the application's business (AutoQuit counts hidden windows too).
   QGuiApplication::setQuitOnLastWindowClosed(false);
+  SetProgramIcon();
 }
 
 Application::~Application() {
