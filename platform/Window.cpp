@@ -145,6 +145,21 @@ class WindowTop : public QWidget {
     return false;
   }
 
+  // A window manager may give a fixed-size window more room than its content has: kwin keeps a
+  // framed window at least as tall as its frame. The room left shows the content's colour.
+  void paintEvent(QPaintEvent* e) override {
+    if (!owner_ || !owner_->HasBackColor()) return;
+    QRegion rest = e->region();
+    for (QObject* child : children()) {
+      auto* w = qobject_cast<QWidget*>(child);
+      if (w && w->isVisible()) rest -= w->geometry();
+    }
+    if (rest.isEmpty()) return;
+    QPainter p(this);
+    const Color c = owner_->BackColor();
+    for (const QRect& r : rest) p.fillRect(r, QColor(c.r, c.g, c.b));
+  }
+
   void KeepReachable() {
     if (!WindowPositionsKnown() || !screen()) return;
     const QRect area = screen()->availableGeometry();
@@ -343,10 +358,12 @@ void Window::ApplyFlags() {
     case PlainBoxFrame:
       f = Qt::Dialog | Qt::CustomizeWindowHint;  // a box without a title bar
       break;
+    // Never taking focus keeps a floating window from taking activation. Shown as any window (not
+    // "without activating", a user time of zero) it is no activation refused either, which kwin
+    // would have the window call for the player's attention over.
     case FloatingFrame: f = buttons(Qt::Tool) | Qt::WindowDoesNotAcceptFocus; break;
     default: f = buttons(Qt::Window); break;
   }
-  top->setAttribute(Qt::WA_ShowWithoutActivating, frame_ == FloatingFrame);
   // Modal from the start: some window managers drop a window shown again to become modal.
   if (frame_ == MovableModalFrame || frame_ == ModalDialogFrame)
     top->setWindowModality(Qt::ApplicationModal);
@@ -443,17 +460,21 @@ void Window::SetSize(int width, int height) {
     content->setFixedSize(impl_->width, impl_->height);
     top->layout()->setSizeConstraint(QLayout::SetFixedSize);
   }
+  // Where a window manager gives a fixed-size window more room, the content stays in its top-left
+  // corner, where Left and Top and the places the program sets expect it.
+  top->layout()->setAlignment(content,
+                              resizeable_ ? Qt::Alignment() : Qt::AlignLeft | Qt::AlignTop);
   top->layout()->activate();
 }
 
 void Window::SetBackColor(Color c) {
   backColor_ = c;
-  if (impl_->content) impl_->content->update();
+  if (impl_->top) impl_->top->update();
 }
 
 void Window::SetHasBackColor(bool on) {
   hasBackColor_ = on;
-  if (impl_->content) impl_->content->update();
+  if (impl_->top) impl_->top->update();
 }
 
 void Window::SetBackdrop(PicturePtr p) {
