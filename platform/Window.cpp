@@ -256,6 +256,7 @@ WindowTop* Window::EnsureTop() const {
 void Window::MakeTop() {
   EnsureMenuShortcutRouting();
   EnsureGrabFocusFilter();
+  EnsureFixedSizeFilter();
   auto* top = new WindowTop(this);
   auto* layout = new QVBoxLayout(top);
   layout->setContentsMargins(0, 0, 0, 0);

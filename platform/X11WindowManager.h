@@ -9,6 +9,11 @@ class QWidget;
 // toolkit as focus changes. Installed once.
 void EnsureGrabFocusFilter();
 
+// Keeps a fixed-size window out of the maximised state, which some managers enter whatever size the
+// window allows (fluxbox, by its window menu, Alt+F10 or a pager's request): the window asks at
+// once to leave it, and the manager puts it back as it was. Installed once.
+void EnsureFixedSizeFilter();
+
 // Asks for exactly these boxes and functions of a window with a title bar (_MOTIF_WM_HINTS); the
 // toolkit leaves every function on when no box is asked for.
 void SetMotifHints(QWidget* top, bool close, bool minimize, bool maximize, bool resizeable);
