@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMargins>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -120,6 +121,10 @@ class WindowTop : public QWidget {
   // oldest first: their reports are no Moved events, however late or one by one they come.
   std::vector<QPoint> asked_;
   bool checkReach_ = false;
+  // The frame's margins when the reach was first checked. A manager that frames and places the
+  // window only after its first exposure (fluxbox) reports that place with other margins, and the
+  // reach is checked once more then.
+  std::optional<QMargins> reachMargins_;
 
   void Ask(QPoint place) {
     if (asked_.size() >= 8) asked_.erase(asked_.begin());
@@ -141,8 +146,15 @@ class WindowTop : public QWidget {
       checkReach_ = false;
       windowHandle()->removeEventFilter(this);
       KeepReachable();
+      reachMargins_ = FrameMargins();
     }
     return false;
+  }
+
+  QMargins FrameMargins() const {
+    const QRect frame = frameGeometry(), inner = geometry();
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                    frame.right() - inner.right(), frame.bottom() - inner.bottom());
   }
 
   // A window manager may give a fixed-size window more room than its content has: kwin keeps a
@@ -205,6 +217,10 @@ class WindowTop : public QWidget {
       }
       case QEvent::Move: {
         QWidget::event(e);
+        if (reachMargins_ && FrameMargins() != *reachMargins_) {
+          reachMargins_.reset();
+          KeepReachable();
+        }
         if (isVisible()) {
           QPoint now(owner_->Left(), owner_->Top());
           if (now != knownPos_) {
