@@ -387,6 +387,7 @@ void Window::ApplyFlags() {
   bool wasVisible = top->isVisible();
   top->setWindowFlags(f);
   ApplyWindowManagerHints();
+  ApplyServerBackground();
   if (wasVisible) top->show();
 }
 
@@ -396,6 +397,12 @@ void Window::ApplyWindowManagerHints() {
   if (frame_ == DocumentFrame || frame_ == MovableModalFrame || frame_ == FloatingFrame) {
     SetMotifHints(top, closeButton_, minimizeButton_, maximizeButton_, resizeable_);
   }
+}
+
+void Window::ApplyServerBackground() {
+  WindowTop* top = impl_->top;
+  if (!top || !top->windowHandle()) return;
+  SetServerBackground(top, hasBackColor_, backColor_.r, backColor_.g, backColor_.b);
 }
 
 void Window::ApplyTabOrder() {
@@ -486,11 +493,13 @@ void Window::SetSize(int width, int height) {
 
 void Window::SetBackColor(Color c) {
   backColor_ = c;
+  ApplyServerBackground();
   if (impl_->top) impl_->top->update();
 }
 
 void Window::SetHasBackColor(bool on) {
   hasBackColor_ = on;
+  ApplyServerBackground();
   if (impl_->top) impl_->top->update();
 }
 
@@ -606,6 +615,7 @@ void Window::Show() {
   if (shownBefore && positioned_ && !top->isVisible()) SendPlaceAgain();
   top->winId();
   ApplyWindowManagerHints();
+  ApplyServerBackground();
   if (!cursorsMade_) {
     cursorsMade_ = true;
     MakeControlCursors();

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -141,5 +142,42 @@ void SetMotifHints(QWidget* top, bool close, bool minimize, bool maximize, bool 
   if (atom == XCB_ATOM_NONE) return;
   xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(top->winId()), atom, atom,
                       32, 5, hints);
+  xcb_flush(c);
+}
+
+void SetServerBackground(QWidget* top, bool on, int red, int green, int blue) {
+  xcb_connection_t* c = X11Connection();
+  if (!c || !top->windowHandle()) return;
+  const auto id = static_cast<xcb_window_t>(top->winId());
+  if (!on) {
+    const uint32_t none = XCB_BACK_PIXMAP_NONE;  // as the toolkit makes its windows
+    xcb_change_window_attributes(c, id, XCB_CW_BACK_PIXMAP, &none);
+    xcb_flush(c);
+    return;
+  }
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+  if (!attributes) return;
+  // The pixel as the window's visual lays out its colours.
+  const xcb_visualtype_t* visual = nullptr;
+  for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(c)); screens.rem && !visual;
+       xcb_screen_next(&screens)) {
+    for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem && !visual;
+         xcb_depth_next(&depths)) {
+      for (auto v = xcb_depth_visuals_iterator(depths.data); v.rem; xcb_visualtype_next(&v)) {
+        if (v.data->visual_id == attributes->visual) visual = v.data;
+      }
+    }
+  }
+  free(attributes);
+  if (!visual || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR) return;
+  const auto component = [](int value, uint32_t mask) -> uint32_t {
+    if (!mask) return 0;
+    const int shift = std::countr_zero(mask);
+    return (static_cast<uint32_t>(value) * (mask >> shift) / 255) << shift;
+  };
+  const uint32_t pixel = component(red, visual->red_mask) | component(green, visual->green_mask) |
+                         component(blue, visual->blue_mask);
+  xcb_change_window_attributes(c, id, XCB_CW_BACK_PIXEL, &pixel);
   xcb_flush(c);
 }
