@@ -1,52 +1,49 @@
 # make run   installs what is missing, builds and starts the game
 # make test  installs what is missing, builds with ASan+UBSan and runs every test
 # make bench builds and runs the benchmarks; make fuzz runs the roster-file and settings fuzzers
+# make package builds the Debian package and checks it with lintian
 
 PACKAGES := cmake make g++ pkg-config qt6-base-dev libsdl2-dev libgl-dev libxcb1-dev zlib1g-dev \
             fonts-ipafont-gothic libgtest-dev libgmock-dev libbenchmark-dev clang-format
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # The end-to-end tests play the real program on a virtual X server under five window managers
-# (kwin with the style that gives its windows title bars there), and listen to it through an audio
-# server of their own.
+# (kwin with the style that gives its windows title bars there), listen to it through an audio
+# server of their own, and validate its installed menu entry and software centres' listing.
 TEST_PACKAGES := xvfb openbox metacity icewm kwin-x11 kwin-style-breeze fluxbox xdotool x11-utils \
-                 pulseaudio pulseaudio-utils
-BENCH_PACKAGES := xvfb
+                 pulseaudio pulseaudio-utils appstream desktop-file-utils
+BENCH_PACKAGES := xvfb xauth
+# CPack computes the dependencies with dpkg-shlibdeps and finds the binaries with file.
+PACKAGE_PACKAGES := dpkg-dev file lintian
 JOBS ?= $(shell nproc)
-SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: run test bench fuzz build deps clean assets
+# What a goal needs beyond PACKAGES. deps-GOAL installs what of it is missing (tools/deps.sh tells
+# a user who cannot install what to install); packages-GOAL lists it, for tools/with_make.sh.
+NEEDS.test = $(TEST_PACKAGES)
+NEEDS.bench = $(BENCH_PACKAGES)
+NEEDS.fuzz = $(FUZZ_PACKAGES)
+NEEDS.package = $(PACKAGE_PACKAGES)
 
-deps:
-	@missing=""; for p in $(PACKAGES) $(EXTRA_PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  if [ -n "$(SUDO)" ] && ! command -v sudo >/dev/null 2>&1; then \
-	    echo "Packages missing:$$missing. Install them as root with" \
-	      "\"apt-get install --no-install-recommends$$missing\", or install sudo, then run this again." >&2; \
-	    exit 1; \
-	  fi; \
-	  echo "Installing:$$missing"; \
-	  $(SUDO) apt-get update -qq && $(SUDO) env DEBIAN_FRONTEND=noninteractive \
-	    apt-get install -y -qq --no-install-recommends $$missing; \
-	fi
+.PHONY: run test bench fuzz build package clean assets
 
-build: deps
+deps-%:
+	@tools/deps.sh $(PACKAGES) $(NEEDS.$*)
+packages-%:
+	@echo $(PACKAGES) $(NEEDS.$*)
+
+build: deps-build
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRS_TESTS=OFF
 	cmake --build build -j $(JOBS)
 
 run: build
 	./build/app/bin/RuvakiSendoru
 
-test:
-	$(MAKE) deps EXTRA_PACKAGES="$(TEST_PACKAGES)"
+test: deps-test
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DRS_SANITIZE=ON -DRS_TESTS=ON
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
 
 # The start-up benchmark launches the program and a bare Qt window in turns on a virtual display.
-bench:
-	$(MAKE) deps EXTRA_PACKAGES="$(BENCH_PACKAGES)"
+bench: deps-bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRS_TESTS=OFF -DRS_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 	./build-bench/app/bin/rs_bench
@@ -57,8 +54,7 @@ bench:
 # speed (stat::average_exec_per_sec) at the end. An input that fails is kept in build-fuzz/.
 FUZZ_ROSTER_RUNS ?= 1000000
 FUZZ_SETTINGS_RUNS ?= 200000
-fuzz:
-	$(MAKE) deps EXTRA_PACKAGES="$(FUZZ_PACKAGES)"
+fuzz: deps-fuzz
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DRS_SANITIZE=ON -DRS_TESTS=OFF -DRS_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS) --target roster_file_fuzzer settings_fuzzer
@@ -68,10 +64,23 @@ fuzz:
 	  -print_final_stats=1 -artifact_prefix=build-fuzz/
 
 # Draws the pictures and synthesises the sounds into resources/ again.
-assets: deps
+assets: deps-assets
 	cmake -S . -B build-assets -DRS_ASSETS=ON -DRS_TESTS=OFF
 	cmake --build build-assets -j $(JOBS) --target gen_assets
 	QT_QPA_PLATFORM=offscreen ./build-assets/app/bin/gen_assets resources
 
+# The Debian package from a Release build for /usr, the program in /usr/games, built with Debian's
+# hardening flags; it lands in build-package/, and lintian's errors fail it.
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+package: deps-package
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_INSTALL_BINDIR=games -DRS_TESTS=OFF \
+	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" \
+	  -DCMAKE_MODULE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
+	cmake --build build-package -j $(JOBS)
+	cd build-package && cpack -G DEB
+	lintian --allow-root --fail-on error build-package/ruvakisendoru_*.deb
+
 clean:
-	rm -rf build build-test build-bench build-fuzz build-assets
+	rm -rf build build-test build-bench build-fuzz build-assets build-package

@@ -6,6 +6,7 @@
 
 #include "platform/FolderItem.h"
 #include "roster/GamePlayerEntryModel.h"
+#include "tests/support/CraftedRoster.h"
 
 namespace {
 
@@ -26,14 +27,18 @@ struct BenchFolder {
   std::string path = "/tmp/rs-roster-bench-XXXXXX";
 };
 
+// Writes the roster file with the store's header, typed and created as the program's own.
+void WriteRoster(const std::string& text) {
+  static const BenchFolder folder;
+  FolderItemPtr file = PreferencesFolder()->Child(kRosterFile);
+  if (!file->WriteAll("00" + text) || !file->SetMacType("PREF") || !file->SetMacCreator("RvSd"))
+    std::abort();
+}
+
 // A roster file of kPlayers players, each with kRecordsPerPlayer pairings as the first side
 // (against other players, the main player and the computer players).
 void WriteBigRoster() {
-  static BenchFolder folder;
-  static bool written = false;
-  if (written) return;
-  written = true;
-  std::string text = "000\t1\t" + std::to_string(kPlayers) + "\r1\t0\t権兵衛\t0\r";
+  std::string text = "0\t1\t" + std::to_string(kPlayers) + "\r1\t0\t権兵衛\t0\r";
   for (int id = 1; id <= kPlayers; ++id)
     text += "1\t" + std::to_string(id) + "\t選手" + std::to_string(id) + "\t" +
             std::to_string(id % 3 + 1) + "\r";
@@ -45,9 +50,7 @@ void WriteBigRoster() {
               "\r";
     }
   }
-  FolderItemPtr file = PreferencesFolder()->Child(kRosterFile);
-  if (!file->WriteAll(text) || !file->SetMacType("PREF") || !file->SetMacCreator("RvSd"))
-    std::abort();
+  WriteRoster(text);
 }
 
 // One start and one quit of a big roster: the file loaded into the roster, then written back
@@ -69,5 +72,47 @@ void BM_RosterLoadAndSave(benchmark::State& state) {
   state.counters["records"] = kPlayers * kRecordsPerPlayer;
 }
 BENCHMARK(BM_RosterLoadAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Loading range(0) records of distinct pairings: ordinary ones (range(1) 0), or crafted ones that
+// all fall into one bucket of an unseeded hash table (1).
+void BM_RosterLoadRecords(benchmark::State& state) {
+  const int records = static_cast<int>(state.range(0));
+  WriteRoster(CraftedRoster::Records(records, state.range(1) != 0));
+  for (auto _ : state) {
+    GamePlayerEntryModel roster;
+    roster.SetupData(kRosterFile, "RvSd");
+    if (roster.RefGameRecordArrey().size() != static_cast<std::size_t>(records)) {
+      state.SkipWithError("the roster did not load whole");
+      break;
+    }
+  }
+  state.SetLabel(state.range(1) ? "crafted keys" : "ordinary keys");
+}
+BENCHMARK(BM_RosterLoadRecords)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({200000, 0})
+    ->Args({200000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// Saving range(0) players with ordinary IDs (range(1) 0), or crafted ones that all fall into one
+// bucket of an unseeded hash table (1).
+void BM_RosterSavePlayers(benchmark::State& state) {
+  const int players = static_cast<int>(state.range(0));
+  WriteRoster(CraftedRoster::Players(players, state.range(1) != 0));
+  GamePlayerEntryModel roster;
+  roster.SetupData(kRosterFile, "RvSd");
+  for (auto _ : state) {
+    roster.SetEntryEnable(!roster.RefEntryEnable());
+    roster.SavePrefs();
+  }
+  state.SetLabel(state.range(1) ? "crafted IDs" : "ordinary IDs");
+}
+BENCHMARK(BM_RosterSavePlayers)
+    ->Args({40000, 0})
+    ->Args({40000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

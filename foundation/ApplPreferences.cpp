@@ -1,5 +1,6 @@
 #include "foundation/ApplPreferences.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -22,6 +23,9 @@ int ToInt32(double v) {
   return static_cast<int>(v);
 }
 
+// The cause of a failed call, never 0: a failure is reported as one.
+int LastError() { return errno != 0 ? errno : EIO; }
+
 }  // namespace
 
 ApplPreferences::ApplPreferences(const std::string& fileName, const std::string& creator) {
@@ -36,6 +40,7 @@ void ApplPreferences::Constructor(const std::string& fileName, const std::string
 }
 
 void ApplPreferences::Save() {
+  SaveError = 0;
   if (StrComp(ItsData, SavedData, 0) != 0 || SaveMode > 0) MacSave();
 }
 
@@ -56,12 +61,21 @@ void ApplPreferences::MacRestore() {
 
 void ApplPreferences::MacSave() {
   const FolderItemPtr file = MacFileMake(true);
-  if (!file) return;
+  if (!file) {
+    SaveError = ENOENT;
+    return;
+  }
+  SavePath = file->Path().string();
   ShadowFiler::RemoveLeftShadows(file);
   ShadowFiler filer(file);
   const FolderItemPtr out = filer.RefShadowFile();
-  if (!out) return;
+  if (!out) {
+    // Status 0 is a name that takes no file, which is left alone on purpose.
+    if (filer.RefStatus() != 0) SaveError = filer.RefStatus() == -3 ? EEXIST : ENOENT;
+    return;
+  }
   if (!out->CreateNew()) {
+    SaveError = LastError();
     // Nothing of ours is there to throw away; a file someone else put under the name stays.
     if (!out->Exists()) filer.Abort();
     return;
@@ -69,6 +83,7 @@ void ApplPreferences::MacSave() {
   // A write that fails (full disk, short write, failed close) must not reach the target: the
   // shadow is thrown away and the old file stays as it was.
   if (!out->WriteAll(kHeader + ItsData)) {
+    SaveError = LastError();
     filer.Abort();
     return;
   }
@@ -77,6 +92,7 @@ void ApplPreferences::MacSave() {
   out->SetMacCreator(FileCreator);
   out->SetMacType(kFileType);
   filer.CleanUp();
+  if (filer.RefStatus() != 2) SaveError = LastError();
 }
 
 void ApplPreferences::SetData(const std::string& data) { ItsData = data; }

@@ -16,6 +16,9 @@
 // Only a regular file of at most MaxFileBytes is read; anything else under the name reads as no
 // data. A name that leads to a device, FIFO or socket (a file linked to /dev/null, say) is left
 // alone: Save writes nothing there.
+//
+// Save reports nothing itself; RefSaveError tells afterwards what stopped it, RefSavePath where it
+// wrote or meant to.
 class ApplPreferences {
  public:
   ApplPreferences() = default;
@@ -64,10 +67,19 @@ class ApplPreferences {
   // Far above any real store; a bigger file is taken for something else.
   static constexpr std::size_t MaxFileBytes = std::size_t{64} << 20;
 
+  // The system's error number of what kept the last Save from reaching the disk; 0 when it
+  // reached it or had nothing to write (no change, or a device, FIFO or socket under the name).
+  int RefSaveError() const { return SaveError; }
+  // The file the last Save wrote or meant to write; empty before the first or without a
+  // preferences folder.
+  const std::string& RefSavePath() const { return SavePath; }
+
  protected:
   std::string FileName;
   std::string FileCreator;
   std::string ItsData;
   std::string SavedData;
   int SaveMode = 0;
+  int SaveError = 0;
+  std::string SavePath;
 };

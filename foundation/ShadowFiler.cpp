@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -132,6 +133,7 @@ void ShadowFiler::CleanUp() {
     return;
   }
   int status = 2;
+  int error = 0;
   if (IsShadowAvail && ItsShadowFile && ItsBaseFile && ItsShadowFile->Exists()) {
     bool committed = false;
     if (!ItsBaseFile->Exists()) {
@@ -150,6 +152,7 @@ void ShadowFiler::CleanUp() {
       std::error_code ec;
       std::filesystem::rename(ItsShadowFile->Path(), ItsBaseFile->Path(), ec);
       committed = !ec;
+      error = ec.value();
     }
     if (!committed) {
       ItsShadowFile->Delete();
@@ -158,6 +161,7 @@ void ShadowFiler::CleanUp() {
   }
   ItsStatus = status;
   Release();
+  if (status == 3) errno = error != 0 ? error : EIO;
 }
 
 bool ShadowFiler::TbExchangeFiles(const FolderItemPtr& first, const FolderItemPtr& second) {

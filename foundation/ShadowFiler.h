@@ -26,9 +26,9 @@ using MemoryBlock = std::array<std::uint8_t, 70>;
 //
 // Status (RefStatus): 1 shadow ready, -1 shadow ready without exchange records, 0 target is a
 // folder or leads to a device, FIFO or socket (nothing to write, nothing touched), -2 no folder for
-// the target, -3 no free shadow name, 2 committed, 3 abandoned (also a commit that failed). A filer
-// that never had a shadow keeps its status through CleanUp, so a save that wrote nothing does not
-// read as committed.
+// the target, -3 no free shadow name, 2 committed, 3 abandoned (also a commit that failed, which
+// leaves its cause in errno). A filer that never had a shadow keeps its status through CleanUp, so
+// a save that wrote nothing does not read as committed.
 class ShadowFiler {
  public:
   ShadowFiler() = default;

@@ -30,6 +30,7 @@ void SoundPlayer::SetEnable(bool on) {
   SoundEnable = on;
   SoundVolume = on ? 100 : 0;
   SoundVolumeIndex = on ? 0 : 99;
+  if (!on) Sound::StopAll();
 }
 
 bool SoundPlayer::RefEnable() { return SoundEnable; }
@@ -47,6 +48,7 @@ void SoundPlayer::SetVolume(int level) {
     SoundEnable = false;
     SoundVolume = 0;
     SoundVolumeIndex = kOffLevel;
+    Sound::StopAll();
   }
 }
 

@@ -113,12 +113,19 @@ std::string GameField::FitBannerName(const std::string& name, int side,
   auto cutWithArrow = [&](const std::string& t) {
     return side == 0 ? t + arrow + ".." : t + ".." + arrow;
   };
-  std::string t = name;
-  if (width(withArrow(t)) > kBannerWidth) {
-    while (width(cutWithArrow(t)) > kBannerWidth && Len(t) > 1) t = ::Left(t, Len(t) - 1);
-    t += "..";
+  if (width(withArrow(name)) <= kBannerWidth) return name;
+  // The most characters that fit with "..", at least one, found by halving: a name can be long,
+  // and a longer start of it is never narrower.
+  int fits = 1, over = Len(name);
+  while (over - fits > 1) {
+    const int k = fits + (over - fits) / 2;
+    if (width(cutWithArrow(::Left(name, k))) > kBannerWidth) {
+      over = k;
+    } else {
+      fits = k;
+    }
   }
-  return t;
+  return ::Left(name, fits) + "..";
 }
 
 void GameField::GameStart(std::shared_ptr<GamePlayer> first, const std::string& firstName,

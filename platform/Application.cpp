@@ -1,6 +1,8 @@
 #include "platform/Application.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QObject>
 #include <QSocketNotifier>
@@ -105,6 +107,15 @@ int Application::Run(const std::function<void()>& makeDefaultView) {
 void Application::Quit() { QuitNow(false); }
 
 void Application::QuitNow(bool force) {
+  if (force) {
+    forced_ = true;
+    // A dialog that waits for the player while the windows close is ended; whoever asked sees
+    // QuitForced and goes on without an answer.
+    QWidget* modal = quitState_ == 1 && qobject_cast<QApplication*>(QCoreApplication::instance())
+                         ? QApplication::activeModalWidget()
+                         : nullptr;
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+  }
   if (quitState_ != 0) return;
   quitState_ = 1;
   std::vector<::Window*> asked;
@@ -120,7 +131,7 @@ void Application::QuitNow(bool force) {
     if (!next) break;
     asked.push_back(next);
     std::shared_ptr<::Window> keep = next->weak_from_this().lock();
-    if (!next->CloseWindow(true) && !force) {
+    if (!next->CloseWindow(true) && !force && !forced_) {
       quitState_ = 0;  // a window refused: the application goes on
       return;
     }

@@ -52,6 +52,10 @@ class Application {
   // event loop.
   void Quit();
   bool Quitting() const { return quitState_ != 0; }
+  // The quit may not wait for the player: a termination signal or the session's end asked for
+  // it. Such a request while the application is already quitting ends the modal dialog that
+  // waits for the player.
+  bool QuitForced() const { return forced_; }
   bool CloseRaised() const { return closeRaised_; }
 
   // Quit as soon as the last window has closed.
@@ -83,6 +87,7 @@ class Application {
   bool openRaised_ = false;
   bool closeRaised_ = false;
   int quitState_ = 0;  // 0 running, 1 closing the windows, 2 quit
+  bool forced_ = false;
   bool inLoop_ = false;
   std::unique_ptr<QObject> context_;
 };

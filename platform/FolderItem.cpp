@@ -157,20 +157,27 @@ bool FolderItem::CopyPermissionsFrom(const FolderItem& other) {
   return ::chmod(path_.c_str(), st.st_mode & 07777) == 0;
 }
 
-std::optional<std::string> FolderItem::ReadAll(std::size_t maxBytes) const {
+int FolderItem::OpenForReading(std::size_t maxBytes) const {
   // A FIFO would wait for a writer and a device may never end; neither is opened as a file, and
   // what is opened is checked again in case the name changed meanwhile.
   struct stat st {};
-  if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
   const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return -1;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
       static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
     ::close(fd);
-    return std::nullopt;
+    return -1;
   }
+  return fd;
+}
+
+std::optional<std::string> FolderItem::ReadAll(std::size_t maxBytes) const {
+  const int fd = OpenForReading(maxBytes);
+  if (fd < 0) return std::nullopt;
   std::string data;
-  data.reserve(static_cast<std::size_t>(st.st_size));
+  struct stat st {};
+  if (::fstat(fd, &st) == 0) data.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
     ssize_t n = ::read(fd, buf, sizeof buf);
@@ -195,13 +202,12 @@ bool FolderItem::WriteAll(const std::string& data) {
   int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   std::size_t written = 0;
-  bool ok = true;
+  int error = 0;  // the first failure's
   while (written < data.size()) {
     std::size_t chunk = data.size() - written;
     if (g_writeFailsAfter) {
       if (written >= *g_writeFailsAfter) {
-        errno = ENOSPC;
-        ok = false;
+        error = ENOSPC;
         break;
       }
       chunk = std::min(chunk, *g_writeFailsAfter - written);
@@ -209,14 +215,15 @@ bool FolderItem::WriteAll(const std::string& data) {
     ssize_t n = ::write(fd, data.data() + written, chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ok = false;
+      error = errno;
       break;
     }
     written += static_cast<std::size_t>(n);
   }
-  if (ok && ::fsync(fd) != 0) ok = false;
-  if (::close(fd) != 0) ok = false;
-  return ok;
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  errno = error;
+  return error == 0;
 }
 
 PicturePtr FolderItem::OpenAsPicture() const { return Picture::Open(path_.string()); }

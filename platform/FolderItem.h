@@ -52,7 +52,11 @@ class FolderItem {
   // maxBytes.
   std::optional<std::string> ReadAll(
       std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) const;
-  // Creates or truncates the file and writes data, flushed and synced; false on any failure.
+  // A descriptor open for reading on the file as ReadAll opens it, for a reader that takes only
+  // what it needs; -1 where ReadAll would give nullopt before reading. The caller closes it.
+  int OpenForReading(std::size_t maxBytes) const;
+  // Creates or truncates the file and writes data, flushed and synced; false on any failure, with
+  // errno at its cause (as CreateNew leaves it too).
   bool WriteAll(const std::string& data);
 
   PicturePtr OpenAsPicture() const;

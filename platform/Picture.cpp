@@ -1,10 +1,14 @@
 #include "platform/Picture.h"
 
+#include <unistd.h>
+
+#include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QString>
+#include <QSize>
 #include <algorithm>
 
+#include "platform/FolderItem.h"
 #include "platform/Graphics.h"
 
 struct Picture::Impl {
@@ -50,10 +54,20 @@ void Picture::Whiten() const {
 Picture::~Picture() = default;
 
 std::shared_ptr<Picture> Picture::Open(const std::string& path) {
+  // A regular file only, never waited on: a FIFO in its place would hold the start-up for good.
+  // A picture turned down is asked for again at every paint, so no more than its header is read.
+  const int fd = FolderItem(path).OpenForReading(kMaxFileBytes);
+  if (fd < 0) return nullptr;
+  QFile file;
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return nullptr;
+  }
   // The program's pictures are PNG files: nothing else is tried with every decoder the toolkit has.
-  // The reader refuses an image above its allocation limit before decoding it.
-  QImageReader reader(QString::fromStdString(path), "png");
+  QImageReader reader(&file, "png");
   reader.setAutoDetectImageFormat(false);
+  const QSize size = reader.size();  // from the header alone
+  if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide) return nullptr;
   const QImage loaded = reader.read();
   if (loaded.isNull() || loaded.width() <= 0 || loaded.height() <= 0) return nullptr;
   auto p = std::make_shared<Picture>(0, 0, 32);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -16,7 +17,13 @@ class Picture {
   Picture(const Picture&) = delete;
   Picture& operator=(const Picture&) = delete;
 
-  // nullptr when the file is missing, is not a PNG file, or is larger than the toolkit reads.
+  // Bounds far above the program's own pictures (333 x 333 and 55 KB at most): a file beyond them
+  // is damaged, turned down before it is decoded.
+  static constexpr std::size_t kMaxFileBytes = std::size_t{8} << 20;
+  static constexpr int kMaxSide = 1024;
+
+  // nullptr when the file is missing or not a regular file, is not a PNG file, or is larger than
+  // kMaxFileBytes or than kMaxSide on either side by its header (then it is not decoded).
   static std::shared_ptr<Picture> Open(const std::string& path);
 
   int Width() const;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <optional>
 
 #include "platform/FolderItem.h"
@@ -41,7 +40,7 @@ struct Wave {
 
 // The format and samples of a playable file; nullopt for any other (see IsPlayableWave).
 std::optional<Wave> ParseWave(std::string_view in) {
-  if (in.size() < 12) return std::nullopt;
+  if (in.size() < 12 || in.size() > Sound::kMaxFileBytes) return std::nullopt;
   const auto size = static_cast<std::uint64_t>(in.size());
 
   unsigned char header[12];
@@ -69,8 +68,8 @@ std::optional<Wave> ParseWave(std::string_view in) {
       const std::uint32_t rate = Le32(fmt + 4);
       const std::uint16_t align = Le16(fmt + 12);
       const std::uint16_t bits = Le16(fmt + 14);
-      if (tag != 1 || channels == 0 || rate == 0 ||
-          rate > std::uint32_t{std::numeric_limits<std::int32_t>::max()})
+      if (tag != 1 || channels == 0 || channels > Sound::kMaxChannels ||
+          rate < std::uint32_t{Sound::kMinRate} || rate > std::uint32_t{Sound::kMaxRate})
         return std::nullopt;
       if (bits != 8 && bits != 16 && bits != 24 && bits != 32) return std::nullopt;
       blockSize = std::uint32_t{channels} * (bits / 8);
@@ -78,6 +77,9 @@ std::optional<Wave> ParseWave(std::string_view in) {
       wave = Wave{channels, static_cast<int>(rate), bits, {}};
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!wave || length == 0 || length % blockSize != 0) return std::nullopt;
+      // Decoded at the mixer's rate the sound keeps its length, so bounding the length bounds
+      // what decoding allocates.
+      if (length / blockSize > std::uint64_t(wave->rate) * Sound::kMaxSeconds) return std::nullopt;
       wave->data = in.substr(body, length);
       return wave;
     }
@@ -96,7 +98,7 @@ Sound::Sound(std::string path, std::shared_ptr<const SoundClip> clip)
 Sound::~Sound() = default;
 
 std::shared_ptr<Sound> Sound::Open(const std::string& path) {
-  const std::optional<std::string> bytes = FolderItem(path).ReadAll();
+  const std::optional<std::string> bytes = FolderItem(path).ReadAll(kMaxFileBytes);
   if (!bytes) return nullptr;
   const std::optional<Wave> wave = ParseWave(*bytes);
   if (!wave) return nullptr;
@@ -115,6 +117,8 @@ void Sound::Play() {
   if (PlayObserver()) PlayObserver()(*this);
   PlaySound(clip_, static_cast<float>(volume_) / 100.0f);
 }
+
+void Sound::StopAll() { StopSounds(); }
 
 void Sound::SetPlayHook(std::function<void(const Sound&)> hook) { PlayHook() = std::move(hook); }
 

@@ -1,7 +1,16 @@
 #include "platform/SoundMixer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+
+namespace {
+// Once turned down, the mix stays so for a while, so that the gain does not rise and fall between
+// the peaks of a low tone, and rises back to full in about 200 ms: too slow to be heard as a
+// tremor, quick enough that the next sound is not held down.
+constexpr std::size_t kHoldFrames = SoundMixer::kRate / 50;
+constexpr float kRisePerFrame = 5.0f / SoundMixer::kRate;
+}  // namespace
 
 SoundMixer::SoundMixer() {
   // Mix allocates nothing while no more clips than this play or wait at once.
@@ -28,7 +37,11 @@ void SoundMixer::DropWaiting() {
   waiting_.clear();
 }
 
-void SoundMixer::StopVoices() { voices_.clear(); }
+void SoundMixer::StopVoices() {
+  voices_.clear();
+  limit_ = 1.0f;
+  holdFrames_ = 0;
+}
 
 void SoundMixer::Mix(float* out, std::size_t frames) {
   {
@@ -68,7 +81,21 @@ void SoundMixer::Mix(float* out, std::size_t frames) {
   voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
                                [](const Voice& v) { return v.frame >= v.clip->Frames(); }),
                 voices_.end());
-  for (std::size_t i = 0; i < frames * kChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  for (std::size_t i = 0; i < frames; ++i) {
+    float* frame = out + i * kChannels;
+    const float peak = std::max(std::fabs(frame[0]), std::fabs(frame[1]));
+    const float need = peak > kCeiling ? kCeiling / peak : 1.0f;
+    if (need <= limit_) {
+      limit_ = need;
+      holdFrames_ = kHoldFrames;
+    } else if (holdFrames_ > 0) {
+      --holdFrames_;
+    } else {
+      limit_ = std::min(need, limit_ + kRisePerFrame);
+    }
+    frame[0] *= limit_;
+    frame[1] *= limit_;
+  }
 }
 
 namespace {

@@ -48,6 +48,23 @@ std::string LeftB(const std::string& s, int len) {
   return s.substr(0, static_cast<std::size_t>(len));
 }
 
+std::string LeftWholeB(const std::string& s, int len) {
+  if (len <= 0) return {};
+  const std::size_t limit = std::min(s.size(), static_cast<std::size_t>(len));
+  std::size_t start = limit;
+  while (start > 0 && limit - start < 3 && start < s.size() &&
+         IsContinuation(static_cast<unsigned char>(s[start])))
+    --start;
+  // Cut before the character only when its first byte says it reaches past the limit; stray
+  // continuation bytes are no character and are cut where the limit falls.
+  if (start < limit) {
+    const unsigned char first = static_cast<unsigned char>(s[start]);
+    const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    if (start + length > limit) return s.substr(0, start);
+  }
+  return s.substr(0, limit);
+}
+
 std::string RightB(const std::string& s, int len) {
   if (len <= 0) return {};
   std::size_t n = std::min(s.size(), static_cast<std::size_t>(len));

@@ -9,6 +9,8 @@
 std::string MidB(const std::string& s, int pos, int len);  // bytes pos..pos+len-1, cut at the end
 std::string MidB(const std::string& s, int pos);           // bytes pos..end
 std::string LeftB(const std::string& s, int len);
+// The first len bytes or fewer, so that the last character stays whole.
+std::string LeftWholeB(const std::string& s, int len);
 std::string RightB(const std::string& s, int len);
 int LenB(const std::string& s);
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
-#include <unordered_set>
 
 #include "roster/GamePlayerEntryObject.h"
 #include "roster/GamePlayerEntryRecord.h"
@@ -33,6 +32,14 @@ int NumberAt(const std::vector<std::string>& fields, std::size_t n) {
 }
 
 int Count(int v) { return std::max(v, 0); }
+
+std::vector<int> SortedIDs(const std::vector<std::shared_ptr<GamePlayerEntryObject>>& players) {
+  std::vector<int> ids;
+  ids.reserve(players.size());
+  for (const auto& p : players) ids.push_back(p->RefID());
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
 
 }  // namespace
 
@@ -101,12 +108,13 @@ std::string GamePlayerEntryFile::Write(
     bool entryEnable, int lastID, const std::vector<std::shared_ptr<GamePlayerEntryObject>>& humans,
     const std::vector<std::shared_ptr<GamePlayerEntryObject>>& macs,
     const std::vector<std::shared_ptr<GamePlayerEntryRecord>>& records) {
-  // Every record's players are looked up by ID in sets made once for this text.
-  std::unordered_set<int> humanIDs, macIDs;
-  humanIDs.reserve(humans.size());
-  for (const auto& p : humans) humanIDs.insert(p->RefID());
-  for (const auto& p : macs) macIDs.insert(p->RefID());
-  auto exists = [&](int id) { return (id < 0 ? macIDs : humanIDs).count(id) > 0; };
+  // Every record's players are looked up by ID in sorted lists made once for this text, so that
+  // no choice of IDs in a file makes a lookup slower than a logarithm.
+  const std::vector<int> humanIDs = SortedIDs(humans), macIDs = SortedIDs(macs);
+  auto exists = [&](int id) {
+    const std::vector<int>& ids = id < 0 ? macIDs : humanIDs;
+    return std::binary_search(ids.begin(), ids.end(), id);
+  };
   std::string text =
       std::string("0\t") + (entryEnable ? "1" : "0") + "\t" + std::to_string(lastID) + "\r";
   for (const auto& p : humans)

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
-#include <unordered_map>
+#include <compare>
+#include <map>
 
+#include "foundation/ApplPreferences.h"
 #include "roster/GamePlayerEntryFile.h"
 #include "roster/GamePlayerEntryObject.h"
 #include "roster/GamePlayerEntryRecord.h"
@@ -28,15 +29,7 @@ int Last(std::size_t size) { return static_cast<int>(size) - 1; }
 // A record's pairing (ID0, ID1, type) as one key.
 struct Pairing {
   int id0, id1, type;
-  bool operator==(const Pairing&) const = default;
-};
-
-struct PairingHash {
-  std::size_t operator()(const Pairing& p) const {
-    const std::uint64_t ids = (std::uint64_t{static_cast<std::uint32_t>(p.id0)} << 32) |
-                              static_cast<std::uint32_t>(p.id1);
-    return std::hash<std::uint64_t>()(ids) ^ (std::hash<int>()(p.type) * 0x9E3779B97F4A7C15ull);
-  }
+  auto operator<=>(const Pairing&) const = default;
 };
 
 }  // namespace
@@ -63,8 +56,8 @@ bool GamePlayerEntryModel::SetupData(const std::string& fileName, const std::str
     }
     // Each line finds its pairing's record through an index made for this load, as SarchRecord
     // would find it (the last record of the pairing), without a scan of the records per line.
-    std::unordered_map<Pairing, int, PairingHash> index;
-    index.reserve(ItsGameRecordArrey.size() + file.Records.size());
+    // Ordered, so that no choice of IDs in a file makes a lookup slower than a logarithm.
+    std::map<Pairing, int> index;
     for (int i = 0; i < static_cast<int>(ItsGameRecordArrey.size()); ++i) {
       GamePlayerEntryRecord& r = *ItsGameRecordArrey[i];
       index[{r.RefID0(), r.RefID1(), r.RefType()}] = i;
@@ -91,6 +84,14 @@ void GamePlayerEntryModel::SavePrefs() {
   ItsApplPreferences->SetData(GamePlayerEntryFile::Write(
       IsEntryEnable, ItsLastID, ItsHumanPlayerArrey, ItsMacPlayerArrey, ItsGameRecordArrey));
   ItsApplPreferences->Save();
+}
+
+int GamePlayerEntryModel::RefSaveError() const {
+  return ItsApplPreferences ? ItsApplPreferences->RefSaveError() : 0;
+}
+
+std::string GamePlayerEntryModel::RefSavePath() const {
+  return ItsApplPreferences ? ItsApplPreferences->RefSavePath() : std::string();
 }
 
 void GamePlayerEntryModel::Initialize() {
@@ -196,7 +197,7 @@ int GamePlayerEntryModel::RefCurrentPlayerIndex(int side) {
 
 std::string GamePlayerEntryModel::RefPlayerName(int index) {
   if (index < 0 || index > Last(ItsPlayerSet.size())) return {};
-  const std::string name = ItsPlayerSet[index]->RefName();
+  const std::string& name = ItsPlayerSet[index]->RefShownName();
   return name.empty() ? " " : name;
 }
 
@@ -228,7 +229,7 @@ bool GamePlayerEntryModel::GameEnd(int result) {
 
 std::string GamePlayerEntryModel::RefCurrentPlayerName(int side) {
   if (side != 0 && side != 1) return {};
-  return ItsPlayerSet[CurrentPlayerIndex[side]]->RefName();
+  return ItsPlayerSet[CurrentPlayerIndex[side]]->RefShownName();
 }
 
 int GamePlayerEntryModel::RefCurrentPlayerType(int side) {

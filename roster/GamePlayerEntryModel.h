@@ -31,19 +31,24 @@ class GamePlayerEntryModel {
   // with nothing opened or loaded, for an empty file name or a creator that is not 4 bytes.
   virtual bool SetupData(const std::string& fileName, const std::string& creator);
   virtual void SavePrefs();
+  // What kept the last SavePrefs from reaching the disk, as the system's error number (0 when it
+  // did, or had nothing to write), and the file it meant to write.
+  int RefSaveError() const;
+  std::string RefSavePath() const;
   virtual void Initialize();
   virtual bool MakePlayerSet();
   virtual void DefineMacPlayer(const std::string& names);
   virtual void DefineGameType(const std::string& types);
 
   virtual int RefCurrentPlayerIndex(int side);
+  // The names of the player set and of the sides' players, as windows and menus show them.
   virtual std::string RefPlayerName(int index);
   virtual void ChangeGameType(int type);
   virtual void GameStart();
   // Counts the finished game for the current pairing and saves the roster file; true when it was
   // recorded.
   virtual bool GameEnd(int result);
-  virtual std::string RefCurrentPlayerName(int side);
+  virtual std::string RefCurrentPlayerName(int side);  // as RefPlayerName
   virtual int RefCurrentPlayerType(int side);
   virtual int RefPlayerCount();
   virtual bool RefGameBusy();

@@ -16,14 +16,20 @@ class GamePlayerEntryObject {
   virtual bool IsMacPlayer();
   virtual void SetName(const std::string& name);
   virtual std::string RefName();
+  // The name as windows and menus show it: a name longer than any of them can show (a file may
+  // hold megabytes) is cut after kShownNameBytes, at a character's end, and ends in "…".
+  const std::string& RefShownName() const { return ItsShownName; }
   virtual int RefID();
   virtual void SetLevel(int level);
   virtual int RefLevel();
   virtual bool IsPresent();
   virtual int RefSaveLevel();
 
+  static constexpr int kShownNameBytes = 2048;
+
  protected:
   int ItsID = 0;
   std::string ItsName;
   int ItsLevel = 0;
+  std::string ItsShownName;
 };

@@ -1,5 +1,7 @@
 #include "roster/GamePlayerEntryStore.h"
 
+#include <cerrno>
+
 namespace {
 constexpr int kMaxSetAsideNames = 1000;
 }
@@ -20,21 +22,30 @@ void GamePlayerEntryStore::MacRestore() {
 
 void GamePlayerEntryStore::MacSave() {
   if (IsUnreadable) {
-    if (!SetAside()) return;
+    const FolderItemPtr file = MacFileMake(false);
+    if (const int error = SetAside(file)) {
+      SavePath = file->Path().string();
+      SaveError = error;
+      return;
+    }
     IsUnreadable = false;
   }
   ApplPreferences::MacSave();
+  // The roster is saved after every recorded game, so the file holds what was written last, not
+  // what was read at the start: a roster brought back to that must still be written.
+  if (SaveError == 0) SavedData = ItsData;
 }
 
-bool GamePlayerEntryStore::SetAside() {
-  const FolderItemPtr file = MacFileMake(false);
-  if (!file || !file->Exists()) return true;
+int GamePlayerEntryStore::SetAside(const FolderItemPtr& file) {
+  if (!file || !file->Exists()) return 0;
   const FolderItemPtr folder = file->Parent();
-  if (!folder) return false;
+  if (!folder) return ENOENT;
   const std::string base = file->Name() + ".unreadable";
   for (int n = 1; n <= kMaxSetAsideNames; ++n) {
     const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
-    if (!folder->Child(name)->Exists()) return file->MoveTo(*folder, name);
+    if (folder->Child(name)->Exists()) continue;
+    if (file->MoveTo(*folder, name)) return 0;
+    return errno != 0 ? errno : EIO;
   }
-  return false;
+  return EEXIST;
 }

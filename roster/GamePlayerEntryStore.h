@@ -7,7 +7,8 @@
 // it cannot read as its own (unreadable, too big, or without the "00" header) from being
 // overwritten: before its first write such a file is moved aside, beside it, under the name
 // followed by ".unreadable" (then ".unreadable-2", ...). When the file cannot be moved aside
-// nothing is written.
+// nothing is written, and the save counts as failed. Save compares the data with what the last
+// save wrote (the preference store compares with what it read at the start).
 class GamePlayerEntryStore : public ApplPreferences {
  public:
   GamePlayerEntryStore(const std::string& fileName, const std::string& creator);
@@ -19,6 +20,7 @@ class GamePlayerEntryStore : public ApplPreferences {
   bool IsUnreadable = false;
 
  private:
-  // True when the file is out of the way: moved aside, or no longer there.
-  bool SetAside();
+  // 0 when file is out of the way (moved aside, or no longer there), else the system's error
+  // number of what kept it there.
+  int SetAside(const FolderItemPtr& file);
 };

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <tuple>
 
+#include "platform/Application.h"
 #include "platform/CheckBox.h"
 #include "platform/Listbox.h"
 #include "platform/PopupMenu.h"
@@ -18,6 +19,8 @@
 namespace {
 
 const char* const kLevelMarks[] = {"常", "出", "欠"};
+
+bool QuitForced() { return App() && App()->QuitForced(); }
 
 std::string LevelMark(int level) { return level >= 1 && level <= 3 ? kLevelMarks[level - 1] : ""; }
 
@@ -291,7 +294,7 @@ void GamePlayerEntryWindow::MakeGameRecordSelection() {
     const std::shared_ptr<GamePlayerEntryObject> opponent = ItsModel.EntryOrderToEntry(row.order);
     box.AddRow(std::to_string(n + 1));
     const int at = box.LastIndex();
-    box.SetCell(at, 1, opponent ? opponent->RefName() : std::string());
+    box.SetCell(at, 1, opponent ? opponent->RefShownName() : std::string());
     if (row.type >= 0 && row.type < static_cast<int>(types.size()))
       box.SetCell(at, 2, types[row.type]);
     box.SetCell(at, 3, row.side == 0 ? "先＿" : "＿後");
@@ -315,7 +318,8 @@ void GamePlayerEntryWindow::PlayerEntryBox_Change(Listbox& box) {
     EntryUpButton().SetEnabled(false);
     EntryDnButton().SetEnabled(false);
   } else {
-    EntryNameField().SetText(humans[r]->RefName());
+    EntryNameField().SetText(humans[r]->RefShownName());
+    ItsFieldNameShown = EntryNameField().Text();
     EntryNameField().SetEnabled(true);
     UpdateNameButton().SetEnabled(true);
     if (r >= 1) {
@@ -337,8 +341,13 @@ void GamePlayerEntryWindow::PlayerEntryBox_Change(Listbox& box) {
 void GamePlayerEntryWindow::UpdateNameButton_Action(PushButton&) {
   const int r = PlayerEntryBox().ListIndex();
   if (r < 0 || r >= static_cast<int>(ItsModel.RefHumanPlayerArrey().size())) return;
-  ItsModel.SetEntryName(r, EntryNameField().Text());
-  PlayerEntryBox().SetCell(r, 0, ItsModel.RefHumanPlayerArrey()[r]->RefName());
+  const std::shared_ptr<GamePlayerEntryObject> player = ItsModel.RefHumanPlayerArrey()[r];
+  // The field shows a long name cut: unless the player changed what it showed, the name stays
+  // whole.
+  const std::string typed = EntryNameField().Text();
+  ItsModel.SetEntryName(r, typed == ItsFieldNameShown ? player->RefName() : typed);
+  ItsFieldNameShown = typed;
+  PlayerEntryBox().SetCell(r, 0, player->RefShownName());
 }
 
 void GamePlayerEntryWindow::EntryLevelPopup_Change(PopupMenu& popup) {
@@ -420,7 +429,16 @@ void GamePlayerEntryWindow::Event_Deactivate() {
 }
 
 void GamePlayerEntryWindow::Event_Close() {
+  // The games since the last save that reached the disk are only in memory: the player may try
+  // again as often as it fails, or leave them.
   ItsModel.SavePrefs();
+  while (ItsModel.RefSaveError() != 0) {
+    const bool retry =
+        !QuitForced() && SaveFailed && SaveFailed(ItsModel.RefSavePath(), ItsModel.RefSaveError());
+    if (!retry && !QuitForced()) break;
+    ItsModel.SavePrefs();
+    if (!retry) break;  // one more try when there is nobody to ask
+  }
   Window::Event_Close();
 }
 
@@ -444,7 +462,7 @@ void GamePlayerEntryWindow::SetupControls() {
   Listbox& box = PlayerEntryBox();
   box.DeleteAllRows();
   for (int i = 0; i < static_cast<int>(humans.size()); ++i) {
-    box.AddRow(humans[i]->RefName());
+    box.AddRow(humans[i]->RefShownName());
     box.SetCell(i, 1, LevelMark(humans[i]->RefLevel()));
   }
   box.SetListIndex(-1);

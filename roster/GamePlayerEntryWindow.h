@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,11 @@ class GamePlayerEntryWindow : public Window {
   // Loads the roster file into the roster and fills the player list and "有効" from it.
   virtual void SetupData(const std::string& fileName, const std::string& creator);
 
+  // Raised when the roster file could not be saved as the window closes on the way out, with the
+  // file and the system's error number; true asks for another try. A quit that may not wait for
+  // the player (Application::QuitForced) raises it not: it tries once more and goes.
+  std::function<bool(const std::string& file, int error)> SaveFailed;
+
  protected:
   virtual void SetupControls();
 
@@ -113,4 +119,7 @@ class GamePlayerEntryWindow : public Window {
  private:
   void DisarmRecordDeletion();
   void MoveEntry(int r, int to);
+
+  // The selected player's name as the name field showed it before any typing.
+  std::string ItsFieldNameShown;
 };

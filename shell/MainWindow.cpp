@@ -23,6 +23,7 @@
 #include "shell/BoardCursor.h"
 #include "shell/GameMenuState.h"
 #include "shell/Menu.h"
+#include "shell/RosterSaveAlert.h"
 #include "shell/SettingsString.h"
 
 // A member of the control array ThePlayerHolder: a holder that knows its index from the start.
@@ -330,6 +331,7 @@ void MainWindow::TheGamePlayerEntry_Created(GamePlayerEntryInterface&,
   const int type0 = prefs ? SettingsString::StartupPlayerType(*prefs, 0) : 0;
   const int type1 = prefs ? SettingsString::StartupPlayerType(*prefs, 1) : 0;
   window.SetupMenus(GameMenuTurn0(), GameMenuTurn1(), type0, type1);
+  window.SaveFailed = RosterSaveAlert::AskRetry;
 }
 
 void MainWindow::TheGamePlayerEntry_PlayerChanged(GamePlayerEntryInterface&, bool) {

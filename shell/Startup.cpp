@@ -1,10 +1,13 @@
 #include "shell/Startup.h"
 
 #include <functional>
+#include <string>
 
 #include "platform/FolderItem.h"
 #include "platform/InstanceLock.h"
+#include "platform/MessageDialog.h"
 #include "shell/Appl.h"
+#include "shell/ErrorReason.h"
 #include "shell/FileTypes.h"
 #include "shell/MainWindow.h"
 #include "shell/Menu.h"
@@ -41,15 +44,40 @@ bool ShowRunningCopy() {
   main->Show();
   return true;
 }
+
+// Tells the player why this start cannot run.
+void TellRefusal(const InstanceLock::Refusal& refusal) {
+  MessageDialog alert;
+  alert.Title = "RuvakiSendoru";
+  alert.ActionButton = "OK";
+  if (refusal.kind == InstanceLock::Refusal::Unusable) {
+    const std::string name = InstanceLock::FileName;
+    alert.Message = "設定フォルダの「" + name + "」を使えないため、起動できません。";
+    alert.Explanation =
+        "RuvakiSendoruが二つ同時に動かないよう、この名前のファイルを使います。\n\n" + refusal.path +
+        "\n" + ErrorReason(refusal.error) + "\n\n" +
+        "この名前のフォルダなどを取り除いてから、もう一度起動してください。";
+  } else {
+    alert.Message = "RuvakiSendoruはすでに起動していますが、応答がありません。";
+    alert.Explanation = "起動中のRuvakiSendoruを終了してから、もう一度起動してください。";
+  }
+  alert.ShowModal();
+}
 }  // namespace
 
 int _Main() {
   // One copy per player: two copies would each write their own roster over the other's games. A
-  // later start shows the running copy and goes, having read and written nothing.
+  // later start shows the running copy and goes, having read and written nothing; one that can do
+  // neither says why.
   std::unique_ptr<InstanceLock> instance;
   if (const FolderItemPtr folder = PreferencesFolder()) {
-    instance = InstanceLock::Acquire(*folder, kOtherCopyWaitMs);
-    if (!instance) return 0;
+    InstanceLock::Refusal refusal;
+    instance = InstanceLock::Acquire(*folder, kOtherCopyWaitMs, &refusal);
+    if (!instance) {
+      if (refusal.kind == InstanceLock::Refusal::Shown) return 0;
+      TellRefusal(refusal);
+      return 1;
+    }
     instance->ShowRequested = ShowRunningCopy;
   }
   _InitFileTypes();

@@ -102,16 +102,7 @@ class Desktop : public ::testing::TestWithParam<std::string> {
     return {g.x + 40, g.y - std::max(4, e.top / 2)};
   }
 
-  // Clicks the menu bar's first title and waits for its menu to open, clicking again should the
-  // click have opened none: keys sent before it has would go to the window instead.
-  bool OpenFirstMenu() {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      D().Activate(main_);
-      const Geometry g = D().GeometryOf(main_);
-      if (D().ClickForPopUp(g.x + 15, g.y + 8) != 0) return true;
-    }
-    return false;
-  }
+  bool OpenFirstMenu() { return ::OpenFirstMenu(D(), main_); }
 
   // Chooses an item of the "ゲーム" menu by keyboard: the menu bar's first title opens "ファイル",
   // two steps right reach "ゲーム", and steps up from its first item wrap to its last ones.

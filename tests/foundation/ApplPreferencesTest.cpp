@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -200,6 +201,8 @@ TEST_F(PrefsFile, FirstRunCreatesTheSettingsFile) {
   EXPECT_TRUE(prefs.DefaultData(kDefaults));
   EXPECT_EQ(prefs.GetData(), kDefaults);
   prefs.Save();
+  EXPECT_EQ(prefs.RefSaveError(), 0);
+  EXPECT_EQ(prefs.RefSavePath(), PathOf(kSettingsName).string());
 
   FolderItem file(PathOf(kSettingsName));
   EXPECT_EQ(file.ReadAll(), "00" + kDefaults);
@@ -326,10 +329,12 @@ TEST_F(PrefsFile, AFailedWriteLeavesTheOldFileWholeAndNoShadow) {
     EXPECT_EQ(Content(kSettingsName), "00" + kDefaults)
         << "failing after " << failAfter << " bytes";
     EXPECT_TRUE(Leftovers().empty()) << "failing after " << failAfter << " bytes";
+    EXPECT_EQ(prefs.RefSaveError(), ENOSPC) << "failing after " << failAfter << " bytes";
   }
   FilesForTesting::SetWriteFailsAfter(std::nullopt);
   prefs.Save();
   EXPECT_EQ(Content(kSettingsName), "0013031050305031");
+  EXPECT_EQ(prefs.RefSaveError(), 0);
 }
 
 TEST_F(PrefsFile, AFailedFirstWriteCreatesNoFile) {
@@ -404,6 +409,7 @@ TEST_F(PrefsFile, AFolderThatTakesNoNewFileKeepsTheOldFileWhole) {
       << "the file is writable";
   prefs.SetData("13031050305031");
   prefs.Save();
+  EXPECT_EQ(prefs.RefSaveError(), EPERM);
   EXPECT_EQ(Content(kSettingsName), "00" + kDefaults) << "never written in place";
   EXPECT_EQ(FolderNames(), std::vector<std::string>{kSettingsName});
 }
@@ -422,6 +428,7 @@ TEST_F(PrefsFile, AFullFileSystemKeepsTheOldFileWholeAndLeavesNoShadow) {
   prefs.Restore();
   prefs.SetData(std::string(40 * 1024, 'n'));
   prefs.Save();
+  EXPECT_EQ(prefs.RefSaveError(), ENOSPC);
   EXPECT_EQ(Content(kSettingsName), "00" + old);
   EXPECT_EQ(FolderNames(), std::vector<std::string>{kSettingsName});
 
@@ -470,6 +477,7 @@ TEST_F(PrefsFile, ADeviceFifoOrSocketUnderTheNameIsNeitherReadNorReplaced) {
       EXPECT_EQ(prefs.GetData(), "") << NameOf(kind);
       EXPECT_TRUE(prefs.DefaultData(kDefaults));
       prefs.Save();
+      EXPECT_EQ(prefs.RefSaveError(), 0) << "a name that takes no file is left alone on purpose";
       EXPECT_EQ(FileTypeOf(PathOf(kSettingsName)), type) << NameOf(kind) << " linked " << linked;
       EXPECT_EQ(fs::is_symlink(PathOf(kSettingsName)), linked) << NameOf(kind);
       EXPECT_EQ(FolderNames(), std::vector<std::string>{kSettingsName}) << NameOf(kind);

@@ -233,6 +233,19 @@ TEST(BoardBanner, NamesAreCutByWholeCharactersToFit) {
   }
 }
 
+// A name as long as the roster shows one (kilobytes) is cut with a few measurements, not one per
+// character dropped: each measures the whole text again.
+TEST(BoardBanner, ALongNameIsCutWithFewMeasurements) {
+  int measured = 0;
+  const auto counting = [&](const std::string& s) {
+    ++measured;
+    return 10.0 * Len(s);
+  };
+  EXPECT_EQ(TestField::FitBannerName(std::string(5000, 'x'), 0, counting),
+            std::string(18, 'x') + "..");
+  EXPECT_LE(measured, 20);
+}
+
 TEST(BoardBanner, CutNamesFitTheRealFont) {
   Picture pic(253, 253, 32);
   Graphics& g = pic.Graphics();

@@ -1,4 +1,4 @@
-#include <sys/resource.h>
+#include <unistd.h>
 
 #include <QFontDatabase>
 #include <QImage>
@@ -8,6 +8,8 @@
 #include "platform/Graphics.h"
 #include "platform/Picture.h"
 #include "tests/support/BlackPng.h"
+#include "tests/support/FileTrouble.h"
+#include "tests/support/Process.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -224,17 +226,57 @@ TEST(Picture, OpensPngFilesAndRefusesOthers) {
   EXPECT_EQ(p->Pixel(4, 2), Color(10, 20, 30));
   EXPECT_FALSE(Picture::Open((dir / "missing.png").string()));
   EXPECT_FALSE(Picture::Open(dir.Write("bad.png", "not a picture").string()));
+  // Neither waited on nor read without end.
+  for (const SpecialFile kind : kEverySpecialFile) {
+    const auto special = dir / (std::string(NameOf(kind)) + ".png");
+    if (!MakeSpecialFile(special, kind)) continue;  // a device node needs root
+    EXPECT_FALSE(Picture::Open(special.string())) << NameOf(kind);
+  }
 }
 
-long PeakResidentKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
+// png with its header claiming another size than its data holds.
+std::string ClaimingSize(std::string png, int w, int h) {
+  const auto be32 = [](std::uint32_t v) {
+    return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+  };
+  png.replace(16, 8, be32(std::uint32_t(w)) + be32(std::uint32_t(h)));
+  const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17);
+  png.replace(29, 4, be32(std::uint32_t(crc)));
+  return png;
 }
 
-// A small file that stands for a picture of 8192 x 8192 (256 MB decoded) is refused before it is
-// decoded: such a picture in place of one of the program's costs neither memory nor time.
-TEST(Picture, APictureLargerThanTheToolkitReadsIsRefusedBeforeItIsDecoded) {
+// The bounds at their edges, and headers that disagree with the data.
+TEST(Picture, OnlyPicturesWithinTheBoundsAreDecoded) {
+  const int side = Picture::kMaxSide;
+  const std::string small = BlackPng(8, 8);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int width = 0;  // 0: refused
+    int height = 0;
+  } cases[] = {
+      {"as large as allowed", BlackPng(side, side), side, side},
+      {"a pixel wider", BlackPng(side + 1, 1)},
+      {"a pixel taller", BlackPng(1, side + 1)},
+      {"a file as large as allowed",
+       small + std::string(Picture::kMaxFileBytes - small.size(), '\0'), 8, 8},
+      {"a byte larger", small + std::string(Picture::kMaxFileBytes - small.size() + 1, '\0')},
+      {"a header claiming 5792 x 5792 over 8 x 8", ClaimingSize(small, 5792, 5792)},
+      {"a header claiming 64 x 64 over 8 x 8", ClaimingSize(small, 64, 64)},
+      {"a header claiming 8 x 8 over 5792 x 5792", ClaimingSize(BlackPng(5792, 5792), 8, 8), 8, 8},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const PicturePtr p = Picture::Open(dir.Write("p.png", c.bytes).string());
+    EXPECT_EQ(p ? p->Width() : 0, c.width) << c.name;
+    EXPECT_EQ(p ? p->Height() : 0, c.height) << c.name;
+  }
+}
+
+// A small file that stands for a picture far larger than the program draws is refused before it is
+// decoded, also one just within the toolkit's own limit (5792 x 5792, 128 MB decoded): such a
+// picture in place of one of the program's costs neither memory nor time.
+TEST(Picture, APictureFarLargerThanTheProgramDrawsIsRefusedBeforeItIsDecoded) {
   TempDir dir;
   const auto small = dir.Write("small.png", BlackPng(64, 64));
   const auto p = Picture::Open(small.string());
@@ -242,12 +284,15 @@ TEST(Picture, APictureLargerThanTheToolkitReadsIsRefusedBeforeItIsDecoded) {
   EXPECT_EQ(p->Width(), 64);
   EXPECT_EQ(p->Pixel(63, 63), kBlack);
 
-  const auto huge = dir.Write("huge.png", BlackPng(8192, 8192));
-  EXPECT_LT(std::filesystem::file_size(huge), 1u << 20);
-  const long peakBefore = PeakResidentKb();
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(Picture::Open(huge.string()));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-  EXPECT_LT(PeakResidentKb() - peakBefore, 32 * 1024) << "kB more at the peak";
+  // The smaller cost first: a peak is measured only above the peak before.
+  for (const int side : {5792, 8192}) {
+    const auto huge = dir.Write("huge.png", BlackPng(side, side));
+    EXPECT_LT(std::filesystem::file_size(huge), 1u << 20);
+    const long peakBefore = PeakMemoryKb(getpid());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Picture::Open(huge.string())) << side;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << side;
+    EXPECT_LT(PeakMemoryKb(getpid()) - peakBefore, 32 * 1024) << side << ": kB more at the peak";
+  }
 }
 }  // namespace

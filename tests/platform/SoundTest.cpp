@@ -1,50 +1,24 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/FolderItem.h"
 #include "platform/Sound.h"
 #include "platform/SoundMixer.h"
+#include "tests/support/Process.h"
+#include "tests/support/Program.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WaveFile.h"
 
 namespace {
-std::string Le32(std::uint32_t v) {
-  return {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
-}
-std::string Le16(std::uint16_t v) { return {char(v & 0xFF), char((v >> 8) & 0xFF)}; }
-
-std::string Chunk(const std::string& id, const std::string& body) {
-  std::string c = id + Le32(static_cast<std::uint32_t>(body.size())) + body;
-  if (body.size() % 2) c.push_back('\0');
-  return c;
-}
-
-// A chunk whose header claims another length than the body it carries.
-std::string ChunkClaiming(const std::string& id, std::uint32_t claimed, const std::string& body) {
-  return id + Le32(claimed) + body;
-}
-
-struct Format {
-  std::uint16_t tag = 1;
-  std::uint16_t channels = 1;
-  std::uint32_t rate = 8000;
-  std::uint16_t bits = 16;
-  int alignDelta = 0;      // added to the block size the other fields give
-  std::string extra = {};  // bytes after the first 16
-};
-
-std::string Fmt(const Format& f = {}) {
-  const auto align = static_cast<std::uint16_t>(f.channels * (f.bits / 8) + f.alignDelta);
-  return Chunk("fmt ", Le16(f.tag) + Le16(f.channels) + Le32(f.rate) + Le32(f.rate * align) +
-                           Le16(align) + Le16(f.bits) + f.extra);
-}
-
-std::string Wave(const std::string& chunks) {
-  return "RIFF" + Le32(static_cast<std::uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
-}
-
-std::string Samples(std::size_t n) { return std::string(n, '\0'); }
+using namespace wavefile;
 
 bool Playable(const std::string& bytes) { return Sound::IsPlayableWave(bytes); }
 
@@ -103,6 +77,68 @@ TEST(SoundCheck, OnlyWholePcmWavesThatTheLoaderFinishesArePlayable) {
       {"empty", "", false},
   };
   for (const auto& c : cases) EXPECT_EQ(Playable(c.bytes), c.playable) << c.name;
+}
+
+// The bounds at their edges, and headers that disagree with the file or with the bounds.
+TEST(SoundCheck, OnlyFilesWithinTheBoundsMadeForTheProgramsSoundsArePlayable) {
+  const std::uint32_t minRate = Sound::kMinRate, maxRate = Sound::kMaxRate;
+  const auto seconds = static_cast<std::size_t>(Sound::kMaxSeconds);
+  const auto at = [](std::uint32_t rate) { return Fmt({.rate = rate}); };
+  const std::string some = Chunk("data", Samples(4));
+  const std::string plain = Wave(at(22050) + some);
+  const std::size_t longestMono16 = seconds * minRate * 2;
+  const Format stereo8 = {.channels = 2, .rate = maxRate, .bits = 8};
+  const std::size_t longestStereo8 = seconds * maxRate * 2;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool playable;
+  } cases[] = {
+      {"the lowest rate", Wave(at(minRate) + some), true},
+      {"below the lowest rate", Wave(at(minRate - 1) + some), false},
+      {"one sample a second", Wave(at(1) + Chunk("data", Samples(200000))), false},
+      {"the highest rate", Wave(at(maxRate) + some), true},
+      {"above the highest rate", Wave(at(maxRate + 1) + some), false},
+      {"a rate of 4 GHz", Wave(at(0xFFFFFFFF) + some), false},
+      {"two channels", Wave(Fmt({.channels = 2}) + some), true},
+      {"three channels", Wave(Fmt({.channels = 3}) + Chunk("data", Samples(6))), false},
+      {"as many channels as a block holds",
+       Wave(Fmt({.channels = 32767}) + Chunk("data", Samples(65534))), false},
+      {"the longest sound at the lowest rate",
+       Wave(at(minRate) + Chunk("data", Samples(longestMono16))), true},
+      {"a sample longer", Wave(at(minRate) + Chunk("data", Samples(longestMono16 + 2))), false},
+      {"the longest sound at the highest rate in stereo",
+       Wave(Fmt(stereo8) + Chunk("data", Samples(longestStereo8))), true},
+      {"a block longer", Wave(Fmt(stereo8) + Chunk("data", Samples(longestStereo8 + 2))), false},
+      {"a file as large as allowed", plain + std::string(Sound::kMaxFileBytes - plain.size(), 'x'),
+       true},
+      {"a byte larger", plain + std::string(Sound::kMaxFileBytes - plain.size() + 1, 'x'), false},
+      {"a data chunk claiming the longest sound in a few bytes",
+       Wave(at(minRate) + ChunkClaiming("data", std::uint32_t(longestMono16), Samples(4))), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Playable(c.bytes), c.playable) << c.name;
+}
+
+// Beyond the bounds a file costs nothing: a huge one is not read, one whose header asks for hours
+// of sound is not decoded.
+TEST(SoundOpen, AFileBeyondTheBoundsIsTurnedDownBeforeItCosts) {
+  TempDir dir;
+  const std::filesystem::path huge = dir.Write("huge.wav", Wave(Fmt() + Chunk("data", Samples(4))));
+  std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);  // sparse, after a valid sound
+  const struct {
+    const char* name;
+    std::filesystem::path file;
+  } cases[] = {
+      // The smaller cost first: a peak is measured only above the peak before.
+      {"20 minutes in 2 KB at one sample a second",
+       dir.Write("slow.wav", Wave(Fmt({.rate = 1}) + Chunk("data", Samples(2400))))},
+      {"a sound followed by a GiB", huge},
+  };
+  for (const auto& c : cases) {
+    const long peakBefore = PeakMemoryKb(getpid());
+    EXPECT_FALSE(Sound::Open(c.file.string())) << c.name;
+    EXPECT_LT(PeakMemoryKb(getpid()) - peakBefore, 32 * 1024) << c.name << ": kB more at the peak";
+  }
 }
 
 TEST(SoundOpen, OpensOnlyPlayableFiles) {
@@ -174,17 +210,104 @@ TEST(SoundMixer, TakesTheLastOfTheStartsOfASoundBetweenTwoBuffers) {
   EXPECT_EQ(Left(mixer, 1), (Floats{0.0f}));
 }
 
-TEST(SoundMixer, StereoSoundsKeepTheirSidesAndTheSumIsClipped) {
+TEST(SoundMixer, StereoSoundsKeepTheirSidesAndTheSumIsTurnedDownTogether) {
   SoundMixer mixer;
   mixer.Start(Clip({0.9f, -0.9f}, 2), 1.0f);
   mixer.Start(Clip({0.9f}), 1.0f);
   std::vector<float> out(2);
   mixer.Mix(out.data(), 1);
-  EXPECT_EQ(out, (Floats{1.0f, 0.0f}));
+  EXPECT_EQ(out, (Floats{SoundMixer::kCeiling, 0.0f}));
   mixer.Start(Clip({0.5f}), 1.0f);
   mixer.StopVoices();
   mixer.Mix(out.data(), 1);
-  EXPECT_EQ(out, (Floats{0.5f, 0.5f})) << "a sound waiting to start is not a voice yet";
+  EXPECT_EQ(out, (Floats{0.5f, 0.5f}))
+      << "a sound waiting to start is not a voice yet, and a new stream starts at full level";
+}
+
+// Every frame mixed of what is started, in buffers of a few hundred frames as a stream asks.
+Floats MixAll(SoundMixer& mixer, std::size_t frames) {
+  Floats left;
+  while (left.size() < frames) {
+    const Floats part = Left(mixer, std::min<std::size_t>(300, frames - left.size()));
+    left.insert(left.end(), part.begin(), part.end());
+  }
+  return left;
+}
+
+// How many frames of out are not gain times clip's.
+std::size_t Changed(const Floats& out, const Floats& clip, float gain) {
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) changed += out[i] != gain * clip[i];
+  return changed;
+}
+
+// Each of our sound files, mono, as the mixer gets it.
+std::vector<std::pair<std::string, std::shared_ptr<const SoundClip>>> OurSounds() {
+  std::vector<std::pair<std::string, std::shared_ptr<const SoundClip>>> sounds;
+  for (const auto& entry : std::filesystem::directory_iterator(ResourcesPath())) {
+    if (entry.path().extension() != ".wav") continue;
+    const std::string b = ReadFile(entry.path());
+    // The generator writes a plain header: fmt at 12, data at 36.
+    if (b.size() < 44 || b.compare(36, 4, "data") != 0) {
+      ADD_FAILURE() << entry.path() << " has no plain header";
+      continue;
+    }
+    const auto le = [&b](std::size_t at, int n) {
+      std::uint32_t v = 0;
+      for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+      return static_cast<int>(v);
+    };
+    sounds.emplace_back(entry.path().filename().string(),
+                        Clip(DecodeSamples(std::string_view(b).substr(44, le(40, 4)), le(22, 2),
+                                           le(24, 4), le(34, 2))
+                                 .samples));
+  }
+  return sounds;
+}
+
+TEST(SoundMixer, EachOfOurSoundsAloneComesOutUntouchedAtTheLoudestLevelAndBelow) {
+  const auto sounds = OurSounds();
+  ASSERT_GE(sounds.size(), 5u);
+  for (const float gain : {1.0f, 0.5f}) {
+    for (const auto& [name, clip] : sounds) {
+      SoundMixer mixer;
+      mixer.Start(clip, gain);
+      EXPECT_EQ(Changed(MixAll(mixer, clip->Frames()), clip->samples, gain), 0u)
+          << name << " at gain " << gain;
+    }
+  }
+}
+
+TEST(SoundMixer, OverlappingSoundsAreTurnedDownSmoothlyBelowFullScaleAndComeBackUp) {
+  // Two loud tones in phase, their sum twice the ceiling; a sound alone half a second later.
+  constexpr double kPi = 3.14159265358979;
+  const std::size_t period = SoundMixer::kRate / 100, length = 30 * period;
+  Floats tone(length);
+  for (std::size_t i = 0; i < length; ++i)
+    tone[i] = static_cast<float>(0.8 * std::sin(2 * kPi * static_cast<double>(i) / period));
+  SoundMixer mixer;
+  mixer.Start(Clip(tone), 1.0f);
+  mixer.Start(Clip(Floats(tone)), 1.0f);
+  const Floats together = MixAll(mixer, length + SoundMixer::kRate / 2);
+  mixer.Start(Clip(tone), 1.0f);
+  EXPECT_EQ(Changed(MixAll(mixer, length), tone, 1.0f), 0u)
+      << "not back to full level half a second later";
+
+  float peak = 0, largestStep = 0;
+  for (std::size_t i = 0; i < length; ++i) {
+    peak = std::max(peak, std::fabs(together[i]));
+    if (i > 0) largestStep = std::max(largestStep, std::fabs(together[i] - together[i - 1]));
+  }
+  EXPECT_LE(peak, SoundMixer::kCeiling * 1.000001f);
+  EXPECT_GE(peak, SoundMixer::kCeiling * 0.999f) << "turned down further than needed";
+  EXPECT_LE(largestStep, 2 * 0.8f * 2 * kPi / period) << "a click where the gain fell";
+  // Past its first peak the sum comes out as a copy of itself turned down, not reshaped.
+  const float gain = together[period / 4] / (2 * tone[period / 4]);
+  for (std::size_t i = period / 4; i < length; ++i) {
+    if (std::fabs(tone[i]) > 0.1f) {
+      ASSERT_NEAR(together[i] / (2 * tone[i]), gain, 1e-5) << "reshaped at frame " << i;
+    }
+  }
 }
 
 TEST(SoundDecode, ReadsEachSampleSizeAtTheMixersRate) {

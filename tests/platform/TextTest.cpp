@@ -32,6 +32,29 @@ TEST(Text, CutsStopAtTheEnds) {
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
 }
 
+TEST(Text, LeftWholeBNeverSplitsACharacter) {
+  const std::string invalid(5, '\x80');  // continuation bytes without a first byte
+  struct Case {
+    std::string text;
+    int len;
+    std::string want;
+  } cases[] = {
+      {kOni, 3, "鬼"},
+      {kOni, 4, "鬼"},
+      {kOni, 2, ""},
+      {kOni, 9, kOni},
+      {"a鬼", 3, "a"},
+      {"ab", 0, ""},
+      {"ab", -1, ""},
+      {"😀x", 3, ""},
+      {"😀x", 4, "😀"},
+      {"a" + invalid, 3, "a\x80\x80"},
+      {invalid + "b", 4, invalid.substr(0, 4)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LeftWholeB(c.text, c.len), c.want) << '"' << c.text << "\" " << c.len;
+}
+
 TEST(Text, ValReadsTheLeadingNumber) {
   struct Case {
     const char* text;

@@ -51,6 +51,26 @@ TEST(GamePlayerEntryObject, SetNameKeepsTheTextAsGiven) {
   EXPECT_EQ(p.RefName(), "");
 }
 
+TEST(GamePlayerEntryObject, TheShownNameIsCutBeyondTheBoundAtACharactersEnd) {
+  constexpr int kBound = GamePlayerEntryObject::kShownNameBytes;
+  const std::string x(kBound - 1, 'x');
+  struct Case {
+    std::string name, shown;
+  } cases[] = {
+      {x + "y", x + "y"},
+      {x + "yz", x + "y…"},
+      {x + "鬼", x + "…"},  // the bound falls inside the character
+      {"", ""},
+  };
+  GamePlayerEntryObject p(3);
+  EXPECT_EQ(p.RefShownName(), "3");
+  for (const Case& c : cases) {
+    p.SetName(c.name);
+    EXPECT_EQ(p.RefShownName(), c.shown) << c.name.size() << " bytes";
+    EXPECT_EQ(p.RefName(), c.name);
+  }
+}
+
 TEST(GamePlayerEntryRecord, ResultsCountTheirSide) {
   GamePlayerEntryRecord r(1, 2, 0);
   EXPECT_EQ(r.RefID0(), 1);

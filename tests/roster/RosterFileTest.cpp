@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
 #include <climits>
 #include <filesystem>
+#include <functional>
 
 #include "foundation/ApplPreferences.h"
 #include "platform/FolderItem.h"
 #include "roster/GamePlayerEntryFile.h"
 #include "tests/roster/RosterFixture.h"
+#include "tests/support/CraftedRoster.h"
 #include "tests/support/FileTrouble.h"
 
 namespace {
@@ -319,6 +325,89 @@ TEST_F(RosterModelTest, ARosterFileWithoutItsCodesLoadsCompletelyAndKeepsItsName
   EXPECT_EQ(file->MacType().value_or("PREF"), "PREF");
   EXPECT_FALSE(ReadFile(std::string(kRosterFile) + "_1"));
   EXPECT_FALSE(ReadFile(std::string(kRosterFile) + ".unreadable"));
+}
+
+// A game whose save failed stays in memory. On the way out a save that fails asks the player,
+// with the file and the reason, as long as the player asks for another try; leaving keeps the old
+// file as it was.
+TEST_F(RosterTest, ASaveThatFailsOnTheWayOutAsksUntilItIsSavedOrLeft) {
+  struct Case {
+    const char* what;
+    int roomAtAsk;  // the ask at which the disk has room again; 0: never
+    int tries;      // how many asks the player answers with another try
+    int asked;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"another try while full, then one with room", 2, 2, 2, true},
+      {"leaving at once", 0, 0, 1, false},
+  };
+  const std::string before = "000\t1\t0\r1\t0\t権兵衛\t0\r";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(before);
+    Open();
+    FilesForTesting::SetWriteFailsAfter(0);  // a full disk from the game's end on
+    M().GameStart();
+    ASSERT_TRUE(M().GameEnd(0));
+    EXPECT_EQ(ReadFile(), before);
+    int asked = 0;
+    w->SaveFailed = [&](const std::string& file, int error) {
+      ++asked;
+      EXPECT_EQ(file, PreferencesFolder()->Child(kRosterFile)->Path().string());
+      EXPECT_EQ(error, ENOSPC);
+      if (asked == c.roomAtAsk) FilesForTesting::SetWriteFailsAfter(std::nullopt);
+      return asked <= c.tries;
+    };
+    CloseWindow();
+    FilesForTesting::SetWriteFailsAfter(std::nullopt);
+    EXPECT_EQ(asked, c.asked);
+    EXPECT_EQ(ReadFile(), c.saved ? before + "2\t0\t0\t0\t1\t0\t0\r" : before);
+  }
+}
+
+// IDs and pairings that all fall into one bucket of a hash table sized for them (each took 20 to
+// 200 times as long while such a table was the index) load and save about as fast as ordinary
+// ones. The best of a few runs of each is compared, so that a busy machine does not decide.
+TEST_F(RosterModelTest, CraftedKeysLoadAndSaveAboutAsFastAsOrdinaryOnes) {
+  using Clock = std::chrono::steady_clock;
+  const auto timed = [](const std::function<void()>& run) {
+    const auto start = Clock::now();
+    run();
+    return Clock::now() - start;
+  };
+  struct Case {
+    const char* what;
+    std::function<std::string(bool crafted)> file;
+    std::function<Clock::duration()> run;
+  };
+  const Case cases[] = {
+      {"loading 20,000 records",
+       [](bool crafted) { return CraftedRoster::Records(20000, crafted); },
+       [&] { return timed([this] { Load(); }); }},
+      {"saving 20,000 players", [](bool crafted) { return CraftedRoster::Players(20000, crafted); },
+       [&] {
+         Load();
+         return timed([this] {
+           GamePlayerEntryFile::Write(true, M().RefLastID(), M().RefHumanPlayerArrey(),
+                                      M().RefMacPlayerArrey(), M().RefGameRecordArrey());
+         });
+       }},
+  };
+  const auto ms = [](Clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+  };
+  for (const Case& c : cases) {
+    std::array<Clock::duration, 2> best{Clock::duration::max(), Clock::duration::max()};
+    for (int round = 0; round < 3; ++round) {
+      for (const bool crafted : {false, true}) {
+        WriteFile("00" + c.file(crafted));
+        best[crafted] = std::min(best[crafted], c.run());
+      }
+    }
+    EXPECT_LT(best[true], 3 * best[false])
+        << c.what << ": crafted " << ms(best[true]) << " ms, ordinary " << ms(best[false]) << " ms";
+  }
 }
 
 }  // namespace

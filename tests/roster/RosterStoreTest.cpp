@@ -231,6 +231,19 @@ TEST_F(RosterModelTest, EveryRecordedGameIsOnDiskAtOnceAndAFailedSaveIsMadeGood)
   EXPECT_EQ(Records(), (std::vector<RecordRow>{{1, -3, 0, 1, 1, 0}, {2, 1, 0, 1, 0, 0}}));
 }
 
+// The file holds what the last save wrote, not what the start read: a roster brought back to that
+// (a game recorded and saved, then its record deleted) is written again.
+TEST_F(RosterModelTest, ARecordDeletedAfterItsGameWasSavedStaysDeleted) {
+  const std::string read = "000\t1\t2\r1\t0\t権兵衛\t0\r1\t1\tA\t1\r1\t2\tB\t1\r";
+  WriteFile(read);
+  Load();
+  Play(1, 2, {0});
+  ASSERT_NE(ReadFile(), read);
+  M().DeleteRecord(0);
+  M().SavePrefs();
+  EXPECT_EQ(ReadFile(), read);
+}
+
 TEST_F(RosterModelTest, SidesChangeOnlyBetweenGamesAndWithinTheSet) {
   WriteFile(kThreePlayers);
   Load();

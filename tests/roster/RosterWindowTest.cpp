@@ -291,6 +291,42 @@ TEST_F(RosterTest, NamesLoseTabsAndLineBreaks) {
   EXPECT_EQ(w->PlayerEntryBox().Cell(0, 0), "a b c d  ");
 }
 
+// A name longer than a window can show (a file may hold megabytes) is shown cut in the player list,
+// the name field, the side menus and the record table; the roster and the file keep it whole, also
+// through "変更", until the player edits the field.
+TEST_F(RosterTest, ALongNameIsShownCutAndKeptWholeUntilEdited) {
+  const std::string name(3 * GamePlayerEntryObject::kShownNameBytes, 'n');
+  const std::string shown = name.substr(0, GamePlayerEntryObject::kShownNameBytes) + "…";
+  const std::string rest = "\t1\r1\t2\tB\t1\r2\t2\t1\t0\t1\t0\t0\r";
+  WriteFile("000\t1\t2\r1\t0\t権兵衛\t0\r1\t1\t" + name + rest);
+  Open();
+  EXPECT_EQ(w->PlayerEntryBox().Cell(1, 0), shown);
+  EXPECT_EQ(MenuTexts(0)[1], shown);
+  EXPECT_EQ(MenuTexts(1)[1], shown);
+  ASSERT_TRUE(M().SelectPlayer(0, 1));
+  EXPECT_EQ(M().RefCurrentPlayerName(0), shown);
+  Select(2);
+  ASSERT_EQ(TableRows().size(), 1u);
+  EXPECT_EQ(TableRows()[0][1], shown);
+
+  Select(1);
+  EXPECT_EQ(w->EntryNameField().Text(), shown);
+  ASSERT_TRUE(Press(w->UpdateNameButton()));
+  EXPECT_EQ(Players()[1].name, name);
+  EXPECT_EQ(w->PlayerEntryBox().Cell(1, 0), shown);
+  CloseWindow();
+  EXPECT_EQ(ReadFile(), "000\t1\t2\r1\t0\t権兵衛\t0\r1\t1\t" + name + rest);
+
+  Open();
+  Select(1);
+  w->EntryNameField().SetText(shown + "!");
+  ASSERT_TRUE(Press(w->UpdateNameButton()));
+  EXPECT_EQ(Players()[1].name, shown + "!");
+  w->EntryNameField().SetText(shown);  // typed back as it was first shown: taken as typed
+  ASSERT_TRUE(Press(w->UpdateNameButton()));
+  EXPECT_EQ(Players()[1].name, shown);
+}
+
 TEST_F(RosterTest, CloseAppliesTheEditsToTheMenusAndHides) {
   WriteFile("000\t1\t1\r1\t1\tA\t1\r");
   Open();

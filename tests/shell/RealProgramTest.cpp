@@ -1,18 +1,35 @@
-// The real program on a virtual desktop, as a player meets it: one running copy per player, every
-// finished game on disk at once, a quit that does not wait on another process's lock, and the
-// roster window's level pop-up.
+// The real program on a virtual desktop, as a player meets it: one running copy per player whatever
+// has its lock file's name, reached by the player's own processes only; every finished game on
+// disk at once, a quit that does not wait on another process's lock, and the roster window's level
+// pop-up.
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -70,6 +87,24 @@ class RealProgram : public ::testing::Test {
     return program;
   }
 
+  // Starts a copy under a name of the test's and minimises its main window once it is on screen;
+  // the window, or 0 when it never came or would not go.
+  unsigned long StartMinimised(const std::string& name) {
+    const unsigned long main = MainWindowOf(Start(name));
+    if (main == 0) return 0;
+    desktop_->Minimise(main);
+    return WaitFor([&] { return !desktop_->Viewable(main); }) ? main : 0;
+  }
+
+  // The running copy's socket: the one socket in the runtime folder the programs are given.
+  fs::path RunningCopysSocket() const {
+    std::error_code ec;
+    for (const auto& entry :
+         fs::directory_iterator(tmp_ / "run" / InstanceLock::SocketFolderName, ec))
+      return entry.path();
+    return {};
+  }
+
   // The computer players on both sides, the roster on: games that play and record themselves.
   void ComputersPlayAndRecord() {
     WritePrefs(kSettingsFileName, kComputersPlay);
@@ -90,15 +125,16 @@ class RealProgram : public ::testing::Test {
 
   int RecordedGames() const { return RecordedGamesIn(config_ / kRosterFileName); }
 
-  // Every entry of the preferences folder with its content and modification time.
+  // Every entry of the preferences folder with its type, its content (a regular file's) and
+  // modification time.
   std::map<std::string, std::string> FolderState() const {
     std::map<std::string, std::string> state;
     for (const auto& entry : fs::directory_iterator(config_)) {
       struct stat st {};
       ::lstat(entry.path().c_str(), &st);
-      state[entry.path().filename()] = ReadFile(entry.path()) + "@" +
-                                       std::to_string(st.st_mtim.tv_sec) + "." +
-                                       std::to_string(st.st_mtim.tv_nsec);
+      state[entry.path().filename()] =
+          std::to_string(st.st_mode) + ":" + (S_ISREG(st.st_mode) ? ReadFile(entry.path()) : "") +
+          "@" + std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec);
     }
     return state;
   }
@@ -109,13 +145,19 @@ class RealProgram : public ::testing::Test {
   std::map<std::string, Process> programs_;
 };
 
-TEST_F(RealProgram, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
+// Whatever had the lock file's name before the first start (nothing, a FIFO, a link, a folder,
+// another user's file held locked), a second start shows the running copy and leaves.
+class RealProgramLock : public RealProgram,
+                        public ::testing::WithParamInterface<std::optional<TakenName>> {};
+
+TEST_P(RealProgramLock, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
+  Process holder;
+  if (GetParam() && !TakeName(config_ / InstanceLock::FileName, *GetParam(), holder))
+    GTEST_SKIP() << NameOf(*GetParam()) << " cannot be made here: another user's file needs root";
   ComputersPlayAndRecord();
-  Process& first = Start("first");
-  const unsigned long main = MainWindowOf(first);
+  const unsigned long main = StartMinimised("first");
   ASSERT_NE(main, 0UL) << "the first copy's main window never appeared";
-  desktop_->Minimise(main);
-  ASSERT_TRUE(WaitFor([&] { return !desktop_->Viewable(main); }));
+  Process& first = programs_["first"];
   const auto before = FolderState();
 
   const auto started = std::chrono::steady_clock::now();
@@ -128,6 +170,67 @@ TEST_F(RealProgram, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
   EXPECT_EQ(desktop_->WindowsTitled(kMainTitle), std::vector<unsigned long>{main});
   EXPECT_EQ(FolderState(), before) << "the second copy touched the preferences folder";
   EXPECT_TRUE(first.Running()) << "the first copy is gone";
+}
+
+std::vector<std::optional<TakenName>> WhatHadTheLockFilesName() {
+  std::vector<std::optional<TakenName>> values = {std::nullopt};
+  values.insert(values.end(), std::begin(kEveryTakenName), std::end(kEveryTakenName));
+  return values;
+}
+
+// "another user's locked file" as AnotherUsersLockedFile.
+std::string CaseName(const ::testing::TestParamInfo<std::optional<TakenName>>& had) {
+  const std::string words = had.param ? NameOf(*had.param) : "nothing";
+  std::string name;
+  bool wordStarts = true;
+  for (const char c : words) {
+    if (c == '\'') continue;
+    const bool letter = std::isalnum(static_cast<unsigned char>(c));
+    if (letter) name += wordStarts ? static_cast<char>(std::toupper(c)) : c;
+    wordStarts = !letter;
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(WhatHadTheLockFilesName, RealProgramLock,
+                         ::testing::ValuesIn(WhatHadTheLockFilesName()), CaseName);
+
+// A start that can neither run nor reach the running copy says why in a message box, writes
+// nothing and leaves with a failure once the player has read it: at once when what has the lock
+// file's name cannot be taken away, and after its wait when the lock's holder does not answer (as
+// an older copy of the program would not).
+TEST_F(RealProgram, AStartThatCanNeitherRunNorReachTheRunningCopySaysWhy) {
+  struct Case {
+    const char* name;
+    std::function<Process()> make;
+    milliseconds within;
+  };
+  const Case cases[] = {
+      {"a folder with a file in it",
+       [&] {
+         fs::create_directory(config_ / InstanceLock::FileName);
+         std::ofstream(config_ / InstanceLock::FileName / "kept") << "kept";
+         return Process();
+       },
+       milliseconds(3000)},
+      {"a lock held by a process that does not answer",
+       [&] { return LockHeldElsewhere(config_ / InstanceLock::FileName); }, milliseconds(9000)},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(config_);
+    fs::create_directory(config_);
+    const Process holder = c.make();
+    const auto before = FolderState();
+    Process& program = Start("refused");
+    // The message box carries the program's name, as the main window does.
+    const unsigned long box = desktop_->WindowOf(program.Pid(), kMainTitle, true, c.within);
+    ASSERT_NE(box, 0UL) << c.name << ": no message came in time";
+    EXPECT_TRUE(program.Running()) << c.name << ": it did not wait for the player";
+    EXPECT_EQ(FolderState(), before) << c.name;
+    ASSERT_TRUE(desktop_->Activate(box)) << c.name;
+    desktop_->Key("Return");
+    EXPECT_EQ(program.WaitExit(milliseconds(10000)), 1) << c.name;
+  }
 }
 
 TEST_F(RealProgram, AKilledCopyLetsTheNextStartRun) {
@@ -184,6 +287,176 @@ TEST_F(RealProgram, AGameTheFolderCouldNotTakeIsSavedWithTheNext) {
   EXPECT_EQ(names,
             (std::vector<std::string>{InstanceLock::FileName, kRosterFileName, kSettingsFileName}))
       << "no shadow left behind";
+}
+
+struct Flooded {
+  int connected = 0;
+  int answered = 0;  // with "1": shown
+  int refused = 0;   // connections that were not made
+  int error = 0;     // why the last was not
+};
+
+// Connects to socket again and again for ms from a child process (of the user nobody when asked,
+// which needs root), each connection waiting up to a second for the running copy's answer;
+// meanwhile runs in this process until the child is done. Empty when the child failed.
+std::optional<Flooded> Flood(const fs::path& socket, bool asNobody, int ms,
+                             const std::function<void()>& meanwhile) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    // Calls that are safe in the child of a process with threads, and nothing else.
+    if (asNobody && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+      ::_exit(2);
+    const auto nowMs = [] {
+      timespec t{};
+      ::clock_gettime(CLOCK_MONOTONIC, &t);
+      return t.tv_sec * 1000L + t.tv_nsec / 1000000L;
+    };
+    Flooded f;
+    for (const long end = nowMs() + ms; nowMs() < end;) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        ++f.connected;
+        pollfd p{fd, POLLIN, 0};
+        char c = 0;
+        if (::poll(&p, 1, 1000) == 1 && ::read(fd, &c, 1) == 1 && c == '1') ++f.answered;
+      } else {
+        ++f.refused;
+        f.error = errno;
+      }
+      ::close(fd);
+    }
+    ::_exit(::write(fds[1], &f, sizeof f) == sizeof f ? 0 : 3);
+  }
+  ::close(fds[1]);
+  int status = 0;
+  while (pid > 0 && ::waitpid(pid, &status, WNOHANG) == 0) {
+    if (meanwhile) meanwhile();
+    std::this_thread::sleep_for(milliseconds(20));
+  }
+  Flooded f;
+  const bool read = ::read(fds[0], &f, sizeof f) == sizeof f;
+  ::close(fds[0]);
+  if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return f;
+}
+
+// Another user reaches the running copy neither through its folder nor, when the folders are
+// opened to them, through the socket itself: the copy turns them away unanswered.
+TEST_F(RealProgram, AnotherUsersConnectionsNeitherReachNorShowTheRunningCopy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "connecting as another user needs root to become nobody";
+  const unsigned long main = StartMinimised("program");
+  ASSERT_NE(main, 0UL);
+  const fs::path socket = RunningCopysSocket();
+  ASSERT_FALSE(socket.empty()) << "the running copy has no socket";
+
+  const std::optional<Flooded> kept = Flood(socket, true, 300, {});
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->connected, 0);
+  EXPECT_EQ(kept->error, EACCES) << std::strerror(kept->error);
+
+  for (const fs::path& folder : {tmp_.Path(), tmp_ / "run", socket.parent_path()})
+    fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
+  fs::permissions(socket, fs::perms::all, fs::perm_options::add);
+  bool cameBack = false;
+  const std::optional<Flooded> turned =
+      Flood(socket, true, 2000, [&] { cameBack = cameBack || desktop_->Viewable(main); });
+  ASSERT_TRUE(turned);
+  EXPECT_GT(turned->connected, 0) << std::strerror(turned->error);
+  EXPECT_EQ(turned->answered, 0);
+  EXPECT_FALSE(cameBack) << "another user brought the window back";
+  EXPECT_TRUE(programs_["program"].Running());
+}
+
+// One process of the player's own connecting again and again for 3 s brings the minimised window
+// back once.
+TEST_F(RealProgram, AFloodOfConnectionsShowsTheRunningCopyOnce) {
+  const unsigned long main = StartMinimised("program");
+  ASSERT_NE(main, 0UL);
+  const fs::path socket = RunningCopysSocket();
+  ASSERT_FALSE(socket.empty()) << "the running copy has no socket";
+
+  int cameBack = 0;
+  const std::optional<Flooded> flood = Flood(socket, false, 3000, [&] {
+    if (!desktop_->Viewable(main)) return;
+    ++cameBack;
+    // Once it is active: a request to activate it that came after would show it again.
+    WaitFor([&] { return desktop_->ActiveWindow() == main; }, milliseconds(5000));
+    desktop_->Minimise(main);
+    WaitFor([&] { return !desktop_->Viewable(main); }, milliseconds(5000));
+  });
+  ASSERT_TRUE(flood);
+  EXPECT_GT(flood->answered, 0);
+  EXPECT_EQ(cameBack, 1);
+  EXPECT_TRUE(programs_["program"].Running());
+}
+
+// A preferences folder that is full from a game's end through the quit (a small file system, filled
+// up). The game stays in memory: a quit tells the player and waits, and another try once space is
+// freed saves the game; a termination signal ends the alert and tries once more. A termination
+// signal alone asks nothing and goes; for that case a roster file as an editor leaves it (LF line
+// ends, which the program writes back as CR) is something to save without playing a game.
+TEST_F(RealProgram, AGameAFullFolderCouldNotTakeIsToldAtQuitAndSavedByAnotherTry) {
+  enum class End { RetryOnceFreed, SignalOnceFreed, SignalWhileFull };
+  const struct Case {
+    const char* what;
+    End end;
+    int saved;
+  } cases[] = {
+      {"another try once space is freed", End::RetryOnceFreed, 1},
+      {"a termination signal once space is freed", End::SignalOnceFreed, 1},
+      {"a termination signal while full", End::SignalWhileFull, 0},
+  };
+  const char kAlertTitle[] = "保存できません";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SmallFileSystem small(config_, 1 << 20);
+    if (!small.Mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+    ComputersPlayAndRecord();
+    const bool play = c.end != End::SignalWhileFull;
+    if (!play) WritePrefs(kRosterFileName, "0\t1\t0\n1\t0\t権兵衛\t0\n");
+    const std::string before = ReadFile(config_ / kRosterFileName);
+    Process& program = Start("program");
+    const unsigned long main = MainWindowOf(program);
+    ASSERT_NE(main, 0UL);
+    ASSERT_TRUE(small.Fill());
+    if (play) {
+      ASSERT_TRUE(PlayGame(*desktop_, main));
+    }
+    EXPECT_EQ(ReadFile(config_ / kRosterFileName), before) << "the full folder took a file";
+
+    if (c.end == End::SignalWhileFull) {
+      program.Signal(SIGTERM);
+      bool alerted = false;
+      EXPECT_TRUE(WaitFor([&] {
+        alerted = alerted || !desktop_->WindowsTitled(kAlertTitle).empty();
+        return !program.Running();
+      }));
+      EXPECT_FALSE(alerted) << "a termination signal waited for the player";
+    } else {
+      ASSERT_TRUE(desktop_->Activate(main));
+      desktop_->Key("ctrl+q");
+      const unsigned long alert = desktop_->WindowOf(program.Pid(), kAlertTitle);
+      ASSERT_NE(alert, 0UL) << "the quit told the player nothing";
+      EXPECT_TRUE(program.Running()) << "the quit did not wait for the player";
+      small.Free();
+      if (c.end == End::RetryOnceFreed) {
+        ASSERT_TRUE(desktop_->Activate(alert));
+        desktop_->Key("Return");  // "再試行"
+      } else {
+        program.Signal(SIGTERM);
+      }
+    }
+    EXPECT_EQ(program.WaitExit(milliseconds(15000)), 0);
+    EXPECT_EQ(RecordedGames(), c.saved);
+    if (!play) {
+      EXPECT_EQ(ReadFile(config_ / kRosterFileName), before);
+    }
+  }
 }
 
 // Another process holding the preferences folder's lock once kept the quit waiting for about 15 s.
@@ -269,6 +542,96 @@ TEST_F(RealProgram, TheWindowIconIsTheInstalledIconThemesOrElseTheBuiltInOne) {
     EXPECT_EQ(sizes, c.sizes);
     EXPECT_TRUE(Quit(program, main));
   }
+}
+
+// What a player waits for with the main player's name as long as a roster file may hold one
+// (60 MB), against an ordinary name: the Game menu, the first side's player submenu, the roster
+// window and the record window, each until the program answers a click on a menu bar again.
+TEST_F(RealProgram, ALongNameOpensTheWindowsAndMenusAboutAsFastAsAnOrdinaryOne) {
+  using Clock = std::chrono::steady_clock;
+  const milliseconds limit(60000);
+  struct Times {
+    milliseconds gameMenu{}, sideMenu{}, roster{}, record{};
+  };
+  const std::string longName(60'000'000, 'N');
+  const auto since = [](Clock::time_point start) {
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+  };
+  // Acts, then waits until a new pop-up is on screen: the program has handled the action.
+  const auto popUpAfter = [&](const std::function<void()>& act) {
+    const std::set<unsigned long> before = desktop_->PopUps();
+    act();
+    return WaitFor(
+        [&] {
+          for (unsigned long id : desktop_->PopUps())
+            if (!before.count(id)) return true;
+          return false;
+        },
+        limit, milliseconds(20));
+  };
+  const auto measure = [&](const std::string& run,
+                           const std::string& name) -> std::optional<Times> {
+    WritePrefs(kSettingsFileName, "00031050305030");  // persons on both sides
+    WritePrefs(kRosterFileName, "0\t1\t1\r1\t0\t" + name + "\t0\r1\t1\tA\t1\r");
+    Process& program = Start(run);
+    const unsigned long main = desktop_->WindowOf(program.Pid(), kMainTitle, true, limit);
+    if (!main || !desktop_->Activate(main)) return std::nullopt;
+    const VirtualDesktop::Geometry m = desktop_->GeometryOf(main);
+    const auto clickMenuBar = [&](const VirtualDesktop::Geometry& g) {
+      return popUpAfter([&] { desktop_->Click(g.x + 15, g.y + 8); });
+    };
+    Times t;
+    // The menus are brought up to date when the menu bar is clicked; the Game menu is two titles
+    // right of the first, the side's submenu its fourth item.
+    auto start = Clock::now();
+    if (!clickMenuBar(m) || !popUpAfter([&] { desktop_->Key("Right Right"); })) return std::nullopt;
+    t.gameMenu = since(start);
+    start = Clock::now();
+    if (!popUpAfter([&] { desktop_->Key("Down Down Right"); })) return std::nullopt;
+    t.sideMenu = since(start);
+    desktop_->Key("Escape Escape Escape");
+    // A window from the Game menu, counted from the command until its own menu bar (the roster
+    // window's) or the main window's answers.
+    const auto open = [&](const std::string& keys, const std::string& title, milliseconds& took) {
+      if (!desktop_->Activate(main) || !clickMenuBar(m) ||
+          !popUpAfter([&] { desktop_->Key("Right Right"); }))
+        return false;
+      desktop_->Key(keys);
+      const auto asked = Clock::now();
+      desktop_->Key("Return");
+      const unsigned long w = desktop_->WindowOf(program.Pid(), title, true, limit);
+      if (!w || !clickMenuBar(title == "対戦設定" ? desktop_->GeometryOf(w) : m)) return false;
+      took = since(asked);
+      desktop_->Key("Escape");
+      return true;
+    };
+    if (!open("Up Up Up", "対戦設定", t.roster) || !open("Up Up", "対戦成績", t.record))
+      return std::nullopt;
+    if (!Quit(program, main)) return std::nullopt;
+    return t;
+  };
+
+  const std::optional<Times> ordinary = measure("ordinary", "権兵衛");
+  ASSERT_TRUE(ordinary) << "the program did not answer with an ordinary roster";
+  const std::optional<Times> cut = measure("long", longName);
+  ASSERT_TRUE(cut) << "the program did not answer within " << limit.count() << " ms";
+  // Generous for a busy machine: each took seconds to minutes more while the name was laid out
+  // whole.
+  const struct {
+    const char* what;
+    milliseconds Times::*wait;
+  } waits[] = {{"Game menu", &Times::gameMenu},
+               {"side's submenu", &Times::sideMenu},
+               {"roster window", &Times::roster},
+               {"record window", &Times::record}};
+  for (const auto& w : waits) {
+    EXPECT_LT((*cut).*w.wait, 3 * (*ordinary).*w.wait + milliseconds(2000))
+        << w.what << ": " << ((*ordinary).*w.wait).count() << " ms with an ordinary name, "
+        << ((*cut).*w.wait).count() << " ms with the long one";
+  }
+  EXPECT_TRUE(ReadFile(config_ / kRosterFileName) ==
+              "000\t1\t1\r1\t0\t" + longName + "\t0\r1\t1\tA\t1\r")
+      << "the file did not keep the whole name";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -37,22 +38,46 @@ bool AudioServer::Start() {
   fs::remove(folder_ / "native", ec);
   // No start-up script, so no module of the machine's configuration; the sink is the only
   // device, and anyone may connect to the socket. It runs at a higher priority where it may, as
-  // a desktop's server does, so that a busy machine does not starve the sink.
+  // a desktop's server does, so that a busy machine does not starve the sink, and suspends the
+  // sink after the desktop's default five seconds without a stream.
   daemon_ = Process(Launch{
       {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
        "--realtime=no", "--high-priority=yes", "--log-target=stderr", "--log-level=error", "-L",
        "module-null-sink sink_name=out rate=" + std::to_string(kRate), "-L",
-       "module-native-protocol-unix auth-anonymous=1 socket=" + (folder_ / "native").string()},
+       "module-native-protocol-unix auth-anonymous=1 socket=" + (folder_ / "native").string(), "-L",
+       "module-suspend-on-idle"},
       ServerEnv(folder_),
       folder_ / "server.log"});
   if (!daemon_.Running()) return false;
-  Env client = HelperEnv(folder_ / "home");
-  client["PULSE_SERVER"] = Address();
+  const Env client = ClientEnv();
   return WaitFor(
       [&] {
         return Output({"pactl", "info"}, client).find("Default Sink: out") != std::string::npos;
       },
       seconds(30), milliseconds(100));
+}
+
+Env AudioServer::ClientEnv() const {
+  Env env = HelperEnv(folder_ / "home");
+  env["PULSE_SERVER"] = Address();
+  return env;
+}
+
+std::string AudioServer::SinkState() const {
+  // The last word of "0	out	module-null-sink.c	s16le 2ch 48000Hz	SUSPENDED".
+  const std::vector<std::string> words =
+      Words(Output({"pactl", "list", "sinks", "short"}, ClientEnv()));
+  return words.empty() ? "" : words.back();
+}
+
+int AudioServer::StreamsOf(pid_t pid) const {
+  const std::string list = Output({"pactl", "list", "sink-inputs"}, ClientEnv());
+  const std::string property = "application.process.id = \"" + std::to_string(pid) + "\"";
+  int n = 0;
+  for (std::size_t at = list.find(property); at != std::string::npos;
+       at = list.find(property, at + 1))
+    ++n;
+  return n;
 }
 
 void AudioServer::Kill() { daemon_.Kill(); }
@@ -76,15 +101,27 @@ Recorder::Recorder(const AudioServer& server, const fs::path& file) : file_(file
 }
 
 std::vector<float> Recorder::Stop() {
+  // A recording holds no more time than has passed since the recorder started, unless the server
+  // had been stopped: resumed, it renders the time it missed in one go, and a recorder that has
+  // just connected may get that burst, which puts every later sample out of time by its length.
+  // Samples beyond the time passed are that burst, at the head; they are dropped.
+  std::uintmax_t burst = 0;
   if (parecord_.Running()) {
+    std::error_code ec;
+    const std::uintmax_t held = fs::file_size(file_, ec) / 2;
+    const auto passed =
+        static_cast<std::uintmax_t>((SteadyNs() - startNs_) * AudioServer::kRate / 1'000'000'000);
+    if (!ec && held > passed) burst = held - passed;
     parecord_.Signal(SIGINT);
     if (parecord_.WaitExit(seconds(10)) < 0) parecord_.Kill();
   }
   const std::string raw = ReadFile(file_);
-  std::vector<float> samples(raw.size() / 2);
+  const std::size_t skip =
+      static_cast<std::size_t>(std::min<std::uintmax_t>(burst, raw.size() / 2));
+  std::vector<float> samples(raw.size() / 2 - skip);
   for (std::size_t i = 0; i < samples.size(); ++i) {
     std::int16_t v;
-    std::memcpy(&v, raw.data() + 2 * i, 2);
+    std::memcpy(&v, raw.data() + 2 * (skip + i), 2);
     samples[i] = v / 32768.0f;
   }
   return samples;

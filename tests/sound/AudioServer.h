@@ -1,6 +1,9 @@
 #pragma once
 // A private audio server for one test: a PulseAudio daemon with a null sink, its own socket,
 // runtime and state folders and no configuration of the machine's, which a recorder listens to.
+// As a desktop's server, it suspends the sink once no stream has played to it for a while.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -24,8 +27,15 @@ class AudioServer {
   // What a client puts in PULSE_SERVER to reach it.
   std::string Address() const { return "unix:" + (folder_ / "native").string(); }
   std::string Log() const { return ReadFile(folder_ / "server.log"); }
+  pid_t Pid() const { return daemon_.Pid(); }
+  // The sink's state as the server tells it: "RUNNING", "IDLE" or "SUSPENDED".
+  std::string SinkState() const;
+  // How many playback streams process pid has on the server.
+  int StreamsOf(pid_t pid) const;
 
  private:
+  Env ClientEnv() const;
+
   std::filesystem::path folder_;
   Process daemon_;
 };
@@ -40,7 +50,7 @@ class Recorder {
   bool Started() { return parecord_.Running(); }
   // The steady clock's time in nanoseconds just before the recorder started.
   std::int64_t StartNs() const { return startNs_; }
-  // Ends the recording and returns its samples in -1..1.
+  // Ends the recording and returns its samples in -1..1, the first taken no sooner than StartNs.
   std::vector<float> Stop();
 
  private:

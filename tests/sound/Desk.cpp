@@ -35,6 +35,10 @@ bool Desk::StartProgram(const fs::path& program, const std::string& pulseServer,
 void Desk::ClickStart() { ClickStartButton(desktop_, window_); }
 void Desk::ClickQuit() { ClickQuitButton(desktop_, window_); }
 
+bool Desk::OpenSoundLevel(int level, int current) {
+  return ::OpenSoundLevel(desktop_, window_, level, current);
+}
+
 void Desk::Activate() { desktop_.Activate(window_); }
 void Desk::Keys(const std::string& keys) { desktop_.Key(keys); }
 

@@ -35,6 +35,12 @@ class Desk {
   // was never started.
   int WaitForExit(std::chrono::milliseconds limit) { return program_.WaitExit(limit); }
   bool ProgramRunning() { return program_.Running(); }
+  // The most memory the program has held so far (kB); 0 once it is gone.
+  long ProgramPeakKb() const { return PeakMemoryKb(program_.Pid()); }
+  pid_t ProgramPid() const { return program_.Pid(); }
+  // Opens "効果音" in the menu and moves to level (0 loudest, 9 "消音") from current, the level
+  // in use; Return then chooses it. False when the menu did not open.
+  bool OpenSoundLevel(int level, int current);
   std::string ProgramLog() const { return ReadFile(folder_ / "program.log"); }
   std::string Logs() const;
   const std::filesystem::path& Config() const { return config_; }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "tests/support/Process.h"
@@ -24,9 +25,11 @@ namespace {
 constexpr double kBlockS = 0.010;  // the pieces in which a play is checked
 constexpr double kEarlyS = 0.100;  // how much sooner than expected a play may be found
 constexpr double kLateS = 0.150;   // and how much later
-// The program's first sound waits for its stream to open: on a busy machine a few hundred
-// milliseconds, in which the audio library connects to the server.
+// The program's first sound, and one after it has been quiet a while, waits for its stream to
+// open: on a busy machine a few hundred milliseconds, in which the audio library connects to the
+// server.
 constexpr double kFirstLateS = 1.0;
+constexpr double kQuietS = 4.0;    // without a play, after which the stream may have been closed
 constexpr double kMarginS = 0.2;   // that a judged play keeps from the recording's ends
 constexpr double kOpeningS = 0.2;  // of a sound, by which it is found
 constexpr long kMaxRecorderStartMs = 4000;
@@ -212,13 +215,18 @@ std::vector<Judged> Judge(const std::vector<float>& rec, int rate, std::int64_t 
   std::map<std::string, Play*> previous;
   for (Play& p : plays) {
     const long expected = static_cast<long>(p.nominal);
-    const double late = p.j.asked.ns == asked.front().ns ? kFirstLateS : kLateS;
+    const auto self = std::find_if(asked.begin(), asked.end(),
+                                   [&](const Asked& a) { return a.ns == p.j.asked.ns; });
+    const bool opening =
+        self == asked.begin() || p.j.asked.ns - std::prev(self)->ns > kQuietS * 1e9;
+    const double late = opening ? kFirstLateS : kLateS;
     p.at = Locate(rest, *p.t, expected - long(kEarlyS * rate), expected + long(late * rate), rate);
     if (p.at < 0) continue;
     p.j.lateS = double(p.at - expected) / rate;
     p.length = std::min(p.t->size(), rec.size() - static_cast<std::size_t>(p.at));
     Play*& before = previous[p.j.asked.sound];
-    if (before && before->at + static_cast<long>(before->length) > p.at) {
+    // A play found no later than the one before it of the same sound does not cut that one short.
+    if (before && before->at < p.at && before->at + static_cast<long>(before->length) > p.at) {
       for (std::size_t i = static_cast<std::size_t>(p.at - before->at); i < before->length; ++i)
         rest[before->at + i] += before->gain * (*before->t)[i];
       before->length = static_cast<std::size_t>(p.at - before->at);

@@ -10,6 +10,7 @@
 
 #include "tests/sound/Listening.h"
 #include "tests/support/PreferencesFile.h"
+#include "tests/support/Program.h"
 #include "tests/support/RecordedGames.h"
 
 namespace {
@@ -84,6 +85,80 @@ TEST_F(Listening, AComputerGameIsHeardInFullInOrderAtTheLevelsVolume) {
     EXPECT_GE(j.startS, last - 0.002) << "out of order: " << Describe(j);
     last = j.startS;
   }
+}
+
+TEST_F(Listening, AfterAGameTheProgramLetsItsStreamGoAndTheSinkSleeps) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram(ComputerGameAtLevel('C')));
+  ASSERT_TRUE(PlayUntilEndSounds(1, seconds(400))) << "the game did not end";
+  const pid_t pid = desk_->ProgramPid();
+  EXPECT_EQ(server_->StreamsOf(pid), 1) << "no stream while the game's last sound plays";
+  EXPECT_TRUE(
+      WaitFor([&] { return server_->StreamsOf(pid) == 0 && server_->SinkState() == "SUSPENDED"; },
+              seconds(30), milliseconds(500)))
+      << "streams of the program: " << server_->StreamsOf(pid)
+      << ", sink: " << server_->SinkState();
+  constexpr int kSeconds = 20;
+  const long before = ContextSwitches(pid);
+  std::this_thread::sleep_for(seconds(kSeconds));
+  const double perSecond = double(ContextSwitches(pid) - before) / kSeconds;
+  std::printf("the program woke %.2f times a second\n", perSecond);
+  EXPECT_LT(perSecond, 5.0);
+  EXPECT_EQ(server_->SinkState(), "SUSPENDED");
+  EXPECT_TRUE(QuitByKeys());
+}
+
+TEST_F(Listening, MutingAfterAGameLetsTheStreamGoAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram(ComputerGameAtLevel('C')));
+  desk_->ClickStart();
+  ASSERT_TRUE(WaitForPlays(1, seconds(60))) << "the game did not start";
+  // "消音" waits in the open menu while the game goes on, and is chosen as its last sound plays.
+  ASSERT_TRUE(desk_->OpenSoundLevel(9, 2)) << "the menu did not open";
+  ASSERT_TRUE(WaitFor([&] { return PlaysOf("EndSnd") > 0; }, seconds(400), milliseconds(20)))
+      << "the game did not end";
+  const pid_t pid = desk_->ProgramPid();
+  ASSERT_EQ(server_->StreamsOf(pid), 1) << "no stream while the game's last sound plays";
+  desk_->Keys("Return");
+  const auto chosen = std::chrono::steady_clock::now();
+  EXPECT_TRUE(WaitFor([&] { return server_->StreamsOf(pid) == 0; }, seconds(10), milliseconds(20)))
+      << "the stream stayed";
+  const auto took =
+      std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - chosen);
+  EXPECT_LT(took, milliseconds(1000)) << "the stream went " << took.count() << " ms after muting";
+  EXPECT_TRUE(QuitByKeys());
+}
+
+TEST_F(Listening, TheFirstSoundAfterAQuietSpellIsHeardInFull) {
+  ASSERT_NO_FATAL_FAILURE(StartProgram(ComputerGameAtLevel('C')));
+  ASSERT_TRUE(PlayUntilEndSounds(1, seconds(400))) << "the game did not end";
+  const pid_t pid = desk_->ProgramPid();
+  ASSERT_TRUE(WaitFor([&] { return server_->StreamsOf(pid) == 0; }, seconds(30)))
+      << "the program kept its stream";
+  // The next game's first sound opens a new stream.
+  const std::vector<Judged> judged = HearNextPlays(5);
+  ASSERT_FALSE(judged.empty());
+  std::printf("the first sound after the quiet spell: %s\n", Describe(judged.front()).c_str());
+  EXPECT_EQ(judged.front().asked.sound, "StartSnd");
+  for (const Judged& j : judged) EXPECT_EQ(j.heard, Heard::kInFull) << Describe(j);
+  EXPECT_TRUE(QuitByKeys());
+}
+
+TEST_F(Listening, SoundsOverlappingAtTheLoudestLevelNeverReachFullScale) {
+  Recorder recorder(*server_, scratch_ / "together.raw");
+  ASSERT_TRUE(recorder.Started());
+  ProgramStart start(scratch_ / "config", scratch_ / "together");
+  start.program = ProgramPath().parent_path() / "sound_play_together";
+  start.pulseServer = server_->Address();
+  Process player = ::StartProgram(start);
+  EXPECT_EQ(player.WaitExit(seconds(30)), 0) << ReadFile(scratch_ / "together" / start.log);
+  const std::vector<float> recording = recorder.Stop();
+  float peak = 0;
+  long fullScale = 0;
+  for (const float v : recording) {
+    peak = std::max(peak, std::fabs(v));
+    fullScale += std::fabs(v) >= 32767.0f / 32768;
+  }
+  EXPECT_GT(peak, 0.8f) << "every sound at once at full volume was not that loud";
+  EXPECT_EQ(fullScale, 0) << "samples at full scale";
 }
 
 TEST_F(Listening, MutedGameIsDigitalSilence) {

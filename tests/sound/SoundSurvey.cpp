@@ -1,13 +1,16 @@
 // What a player hears of the program over several games: plays GAMES games of the strong computer
-// against the normal one at sound level C (volume 50) with PROGRAM (the listening build by
-// default; any program that logs its plays to RS_PLAY_LOG as the listening build does), records
-// the private audio server's sink throughout, and prints the sound × heard/asked table.
+// against the normal one at sound LEVEL (C, volume 50, by default) with PROGRAM (the listening
+// build by default; any program that logs its plays to RS_PLAY_LOG as the listening build does),
+// records the private audio server's sink throughout, and prints the sound × heard/asked table
+// and how many recorded samples are at full scale.
 //
-//   sound_survey [GAMES [PROGRAM [KEEP]]]
+//   sound_survey [GAMES [PROGRAM [KEEP [LEVEL]]]]
 //
 // With KEEP, the recording (raw 16-bit mono at 48 kHz), the play log and a line per play of how
 // it was judged are left in that folder.
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -35,7 +38,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::filesystem::path log = scratch / "plays.log";
-  if (!desk.WritePrefs(kSettingsFileName, "0323C050305030") ||
+  std::string settings = "0323C050305030";
+  if (argc > 4) settings[4] = argv[4][0];
+  if (!desk.WritePrefs(kSettingsFileName, settings) ||
       !desk.StartProgram(
           program, server.Address(),
           {{"RS_PLAY_LOG", log.string()}, {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}})) {
@@ -60,6 +65,9 @@ int main(int argc, char** argv) {
   const auto judged = Judge(recording, AudioServer::kRate, recorder.StartNs(), ReadPlayLog(log),
                             ReadSounds(ResourcesPath()));
   std::printf("%d games%s\n%s", ended(), played ? "" : " (ran out of time)", Table(judged).c_str());
+  const auto fullScale = std::count_if(recording.begin(), recording.end(),
+                                       [](float v) { return std::fabs(v) >= 32767.0f / 32768; });
+  std::printf("samples at full scale: %ld\n", static_cast<long>(fullScale));
   if (argc > 3) {
     const std::filesystem::path keep = argv[3];
     std::filesystem::create_directories(keep);

@@ -1,11 +1,14 @@
 // The real program started as a player starts it, on a virtual X server of its own: installed into
-// a prefix, or with pictures that the toolkit refuses to read. What the program shows is read back
-// from the server.
+// a prefix, or with pictures that it cannot use. What the program shows is read back from the
+// server, what it plays from an audio server of the test's own.
+#include <sys/wait.h>
 #include <xcb/xcb.h>
 
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,8 +16,13 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "tests/sound/AudioServer.h"
+#include "tests/sound/Desk.h"
 #include "tests/support/BlackPng.h"
+#include "tests/support/FileTrouble.h"
+#include "tests/support/PreferencesFile.h"
 #include "tests/support/Program.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/VirtualDesktop.h"
@@ -25,18 +33,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const int kContentSize = 333;  // the main window's content, below its menu bar
-
-// The most memory a process has held so far (VmHWM, kB); 0 once it is gone.
-long PeakMemoryKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string key;
-  long value = 0;
-  while (status >> key) {
-    if (key == "VmHWM:" && status >> value) return value;
-    status.ignore(1 << 12, '\n');
-  }
-  return 0;
-}
 
 // The program's first top-level window on a display of its own without a window manager, as the
 // display shows it.
@@ -137,55 +133,135 @@ std::string Field(const fs::path& desktopEntry, const std::string& key) {
   return "";
 }
 
-// Installed as a desktop installs it, the program finds its pictures in the installation's data
-// folder, and its desktop entry names the installed program and icon.
-TEST(Startup, TheInstalledProgramShowsItsPicturesAndItsMenuEntryLeadsToIt) {
-  TempDir dir;
-  const fs::path prefix = dir / "prefix";
-  const std::string install = std::string("'") + RS_CMAKE_COMMAND + "' --install '" + RS_BUILD_DIR +
-                              "' --prefix '" + prefix.string() + "' > '" +
-                              (dir / "install.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(install.c_str()), 0) << "cmake --install failed";
+const char kAppId[] = "io.github.ruvakisendoru.RuvakiSendoru";
 
-  const fs::path entry = prefix / "share" / "applications" / "RuvakiSendoru.desktop";
-  ASSERT_TRUE(fs::is_regular_file(entry));
-  const fs::path program = prefix / "bin" / Field(entry, "Exec");
-  EXPECT_TRUE(fs::is_regular_file(program)) << program;
+// The build installed into a fresh prefix, as a desktop or a package installs it.
+class Installed : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string install = std::string("'") + RS_CMAKE_COMMAND + "' --install '" +
+                                RS_BUILD_DIR + "' --prefix '" + prefix_.string() + "' > '" +
+                                (dir_ / "install.log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(install.c_str()), 0) << ReadFile(dir_ / "install.log");
+  }
+
+  fs::path Share(const std::string& path) const { return prefix_ / "share" / path; }
+  fs::path Entry() const { return Share("applications/" + std::string(kAppId) + ".desktop"); }
+  fs::path Program() const { return prefix_ / "bin" / Field(Entry(), "Exec"); }
+
+  // A validator's exit code, with its output kept for the failure message.
+  int Validate(const std::string& commandLine) {
+    const std::string line = commandLine + " > '" + (dir_ / "validate.log").string() + "' 2>&1";
+    const int status = std::system(line.c_str());
+    log_ = ReadFile(dir_ / "validate.log");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  TempDir dir_;
+  fs::path prefix_ = dir_ / "prefix";
+  std::string log_;
+};
+
+// Installed, the program finds its pictures in the installation's data folder, and its desktop
+// entry names the installed program and icon.
+TEST_F(Installed, TheProgramShowsItsPicturesAndItsMenuEntryLeadsToIt) {
+  ASSERT_TRUE(fs::is_regular_file(Entry()));
+  EXPECT_TRUE(fs::is_regular_file(Program())) << Program();
   for (const char* size : {"48x48", "128x128"}) {
     const fs::path icon =
-        prefix / "share" / "icons" / "hicolor" / size / "apps" / (Field(entry, "Icon") + ".png");
+        Share("icons/hicolor/" + std::string(size) + "/apps/" + Field(Entry(), "Icon") + ".png");
     EXPECT_EQ(QImage(QString::fromStdString(icon.string())).width(), std::atoi(size)) << icon;
   }
 
-  ProgramOnDisplay shown(program, dir);
+  ProgramOnDisplay shown(Program(), dir_);
   const QImage window = shown.WaitForWindow(std::chrono::seconds(60),
                                             [](const QImage& w) { return BackdropShown(w) > 0.2; });
   EXPECT_FALSE(window.isNull()) << "the installed program showed no window with its backdrop";
 }
 
-// Every picture replaced by a small file that stands for one of 8192 x 8192: the toolkit refuses
-// to read them, the pictures are nil as when their files are missing, and the window shows at once
-// without them.
-TEST(Startup, PicturesTooLargeForTheToolkitDoNotHoldUpTheWindow) {
-  TempDir dir;
-  const fs::path bundle = dir / "bundle";
-  fs::create_directories(bundle / "bin");
-  for (const auto& file : fs::directory_iterator(ProgramPath().parent_path())) {
-    const std::string name = file.path().filename();
-    if (name == "RuvakiSendoru" || file.path().extension() == ".so")
-      fs::copy_file(file.path(), bundle / "bin" / name);
-  }
-  fs::copy(ProgramPath().parent_path().parent_path() / "Resources", bundle / "Resources");
-  const std::string huge = BlackPng(8192, 8192);
-  for (const auto& file : fs::directory_iterator(bundle / "Resources"))
-    if (file.path().extension() == ".png") std::ofstream(file.path(), std::ios::binary) << huge;
+// What software centres and menus read: the listing, the menu entry and the icon it names agree,
+// as their own validators judge them offline.
+TEST_F(Installed, TheListingAndTheMenuEntryPassTheirValidators) {
+  const fs::path listing = Share("metainfo/" + std::string(kAppId) + ".metainfo.xml");
+  ASSERT_TRUE(fs::is_regular_file(listing));
+  EXPECT_EQ(Validate("appstreamcli validate --no-net --pedantic '" + listing.string() + "'"), 0)
+      << log_;
+  EXPECT_EQ(Validate("appstreamcli validate-tree --no-net '" + prefix_.string() + "'"), 0) << log_;
+  EXPECT_EQ(Validate("desktop-file-validate '" + Entry().string() + "'"), 0) << log_;
+  EXPECT_EQ(log_, "") << "desktop-file-validate's hints";
+}
 
-  ProgramOnDisplay shown(bundle / "bin" / "RuvakiSendoru", dir);
-  const QImage window =
-      shown.WaitForWindow(std::chrono::seconds(20), [](const QImage&) { return true; });
-  EXPECT_FALSE(window.isNull()) << "no window within 20 s";
-  EXPECT_LT(BackdropShown(window), 0.01);
-  EXPECT_LT(shown.PeakMemoryKb(), 512 * 1024) << "kB at the peak";
+// The commands' folder holds the program alone; the sound module it loads from its library
+// folder is heard when a game starts.
+TEST_F(Installed, TheProgramIsHeardThroughItsInstalledSoundModule) {
+  std::vector<std::string> commands;
+  for (const auto& file : fs::directory_iterator(prefix_ / "bin"))
+    commands.push_back(file.path().filename());
+  EXPECT_EQ(commands, std::vector<std::string>{"RuvakiSendoru"});
+
+  AudioServer server(dir_ / "audio");
+  ASSERT_TRUE(server.Start()) << server.Log();
+  Desk desk(dir_ / "desk");
+  ASSERT_TRUE(desk.Up()) << desk.Logs();
+  // Two computers, so that a click on the start button sets sounds going.
+  ASSERT_TRUE(desk.WritePrefs(kSettingsFileName, "03231050305030"));
+  ASSERT_TRUE(desk.StartProgram(Program(), server.Address(), {})) << desk.Logs();
+
+  float loudest = 0;
+  EXPECT_TRUE(WaitFor(
+      [&] {
+        Recorder recorder(server, dir_ / "heard.raw");
+        if (!recorder.Started()) return false;
+        desk.ClickStart();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        for (const float sample : recorder.Stop()) loudest = std::max(loudest, std::abs(sample));
+        return loudest > 0.05f;
+      },
+      std::chrono::seconds(60), std::chrono::milliseconds(0)))
+      << "the loudest sample heard was " << loudest << "\n"
+      << desk.Logs();
+}
+
+// Pictures in place of the program's own that it cannot use, each a small file: the pictures are
+// nil as when their files are missing, and the window shows at once without them.
+TEST(Startup, PicturesThatCannotBeUsedDoNotHoldUpTheWindow) {
+  // Puts made(path) in place of every picture; false when one cannot be made.
+  const auto everyPicture = [](const fs::path& resources,
+                               const std::function<bool(const fs::path&)>& made) {
+    for (const auto& file : fs::directory_iterator(resources))
+      if (file.path().extension() == ".png" && !(fs::remove(file.path()) && made(file.path())))
+        return false;
+    return true;
+  };
+  const auto blackPng = [](int side) {
+    return [png = BlackPng(side, side)](const fs::path& path) {
+      return bool(std::ofstream(path, std::ios::binary) << png);
+    };
+  };
+  const struct {
+    const char* what;
+    std::function<bool(const fs::path&)> made;
+  } attacks[] = {
+      {"5792 x 5792, within the toolkit's own limit", blackPng(5792)},
+      {"8192 x 8192, beyond it", blackPng(8192)},
+      {"a FIFO", [](const fs::path& path) { return MakeSpecialFile(path, SpecialFile::Fifo); }},
+  };
+  for (const auto& attack : attacks) {
+    SCOPED_TRACE(std::string("every picture ") + attack.what);
+    TempDir dir;
+    const fs::path bundle = dir / "bundle";
+    fs::create_directories(bundle / "bin");
+    fs::copy_file(ProgramPath(), bundle / "bin" / "RuvakiSendoru");
+    fs::copy(ProgramPath().parent_path().parent_path() / "Resources", bundle / "Resources");
+    ASSERT_TRUE(everyPicture(bundle / "Resources", attack.made));
+
+    ProgramOnDisplay shown(bundle / "bin" / "RuvakiSendoru", dir);
+    const QImage window =
+        shown.WaitForWindow(std::chrono::seconds(20), [](const QImage&) { return true; });
+    EXPECT_FALSE(window.isNull()) << "no window within 20 s";
+    EXPECT_LT(BackdropShown(window), 0.01);
+    EXPECT_LT(shown.PeakMemoryKb(), 512 * 1024) << "kB at the peak";
+  }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // What a player's system can do to a folder, prepared for tests that run as root: a folder that
 // takes no new files though its files stay writable, and a small file system that fills up; and
-// what a name can lead to besides a file or a folder; and another process holding a folder's lock.
+// what a name can lead to besides a file or a folder; and another process holding a lock.
 #include <fcntl.h>
 #include <poll.h>
 #include <linux/fs.h>
@@ -13,9 +13,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "tests/support/Process.h"
 
@@ -114,21 +117,37 @@ class SmallFileSystem {
 
   bool Mounted() const { return mounted_; }
 
+  // Takes up every byte left with one file; Free removes it again. False when it did not fill.
+  bool Fill() const {
+    const int fd = ::open(Filler().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const std::string block(4096, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    return full;
+  }
+  void Free() const { ::unlink(Filler().c_str()); }
+
  private:
+  std::filesystem::path Filler() const { return folder_ / ".filler"; }
+
   std::filesystem::path folder_;
   bool mounted_ = false;
 };
 
-// Another process holding the folder's lock (flock(1) on the folder, as a backup script might) for
-// as long as the returned process runs; Running() is false when it did not get the lock in 10 s.
-inline Process LockHeldElsewhere(const std::filesystem::path& folder) {
+// Another process holding the lock of a file or folder (flock(1), as a backup script might on the
+// folder) for as long as the returned process runs; with byAnotherUser, a process of the user
+// nobody, for tests that run as root. Running() is false when it did not get the lock in 10 s.
+inline Process LockHeldElsewhere(const std::filesystem::path& path, bool byAnotherUser = false) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return {};
-  Process holder(
-      Launch{{"flock", "--exclusive", folder.string(), "sh", "-c", "echo; exec sleep 3600"},
-             HelperEnv(folder),
-             {},
-             fds[1]});
+  std::vector<std::string> argv = {"flock", "--exclusive", path.string(),
+                                   "sh",    "-c",          "echo; exec sleep 3600"};
+  if (byAnotherUser)
+    argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  Process holder(Launch{argv, HelperEnv(path.parent_path()), {}, fds[1]});
   ::close(fds[1]);
   pollfd p{fds[0], POLLIN, 0};
   char c = 0;
@@ -136,4 +155,48 @@ inline Process LockHeldElsewhere(const std::filesystem::path& folder) {
   ::close(fds[0]);
   if (!locked) holder.Kill();
   return holder;
+}
+
+// What may have the name of a file the program makes for itself, instead of that file.
+enum class TakenName { Fifo, LinkToZero, Folder, AnotherUsersLockedFile };
+inline constexpr TakenName kEveryTakenName[] = {
+    TakenName::Fifo, TakenName::LinkToZero, TakenName::Folder, TakenName::AnotherUsersLockedFile};
+
+inline const char* NameOf(TakenName kind) {
+  switch (kind) {
+    case TakenName::Fifo: return "FIFO";
+    case TakenName::LinkToZero: return "link to /dev/zero";
+    case TakenName::Folder: return "folder";
+    case TakenName::AnotherUsersLockedFile: return "another user's locked file";
+  }
+  return "?";
+}
+
+inline void PrintTo(TakenName kind, std::ostream* os) { *os << NameOf(kind); }
+
+// Makes kind at path; holder is the process that keeps another user's file locked, and the
+// folders above path are opened to that user. False where this system or user cannot (another
+// user's file needs root).
+inline bool TakeName(const std::filesystem::path& path, TakenName kind, Process& holder) {
+  switch (kind) {
+    case TakenName::Fifo: return MakeSpecialFile(path, SpecialFile::Fifo);
+    case TakenName::LinkToZero: return MakeSpecialFile(path, SpecialFile::LinkToZero);
+    case TakenName::Folder: return ::mkdir(path.c_str(), 0700) == 0;
+    case TakenName::AnotherUsersLockedFile: {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd < 0) return false;
+      const bool given = ::fchown(fd, 65534, 65534) == 0;
+      ::close(fd);
+      if (!given) return false;
+      for (auto folder = path.parent_path(); folder != folder.root_path();
+           folder = folder.parent_path()) {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) == 0 && !(st.st_mode & S_IXOTH) && st.st_uid == ::geteuid())
+          ::chmod(folder.c_str(), (st.st_mode & 07777) | S_IXOTH);
+      }
+      holder = LockHeldElsewhere(path, true);
+      return holder.Running();
+    }
+  }
+  return false;
 }

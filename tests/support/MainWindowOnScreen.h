@@ -4,6 +4,7 @@
 // one, each 30 pixels square and 5 pixels from the edges.
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "tests/support/VirtualDesktop.h"
@@ -24,6 +25,30 @@ inline void ClickQuitButton(const VirtualDesktop& desktop, unsigned long main) {
 inline void ClickStartButton(const VirtualDesktop& desktop, unsigned long main) {
   const auto [x, y] = MainContentOrigin(desktop, main);
   desktop.Click(x + 313, y + 20);
+}
+
+// Clicks the menu bar's first title and waits for its menu to open, clicking again should the
+// click have opened none: keys sent before it has would go to the window instead.
+inline bool OpenFirstMenu(const VirtualDesktop& desktop, unsigned long main) {
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    desktop.Activate(main);
+    const VirtualDesktop::Geometry g = desktop.GeometryOf(main);
+    if (desktop.ClickForPopUp(g.x + 15, g.y + 8) != 0) return true;
+  }
+  return false;
+}
+
+// Opens the levels of "効果音", the last item of the "ゲーム" menu, by keyboard and moves to level
+// (0 loudest, 9 "消音") from current, the one in use, which is disabled and passed over; Return
+// then chooses it. The first title opens "ファイル", two steps right reach "ゲーム", a step up
+// wraps to its last item.
+inline bool OpenSoundLevel(const VirtualDesktop& desktop, unsigned long main, int level,
+                           int current) {
+  if (!OpenFirstMenu(desktop, main)) return false;
+  std::string keys = "Right Right Up Right";
+  for (int i = level > current ? 1 : 0; i < level; ++i) keys += " Down";
+  desktop.Key(keys);
+  return true;
 }
 
 // A checksum of the start button, which shows another picture while a game runs.

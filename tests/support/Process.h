@@ -71,3 +71,10 @@ std::string Output(const std::vector<std::string>& argv, const Env& env,
 std::vector<std::string> Words(const std::string& line);
 
 std::string ReadFile(const std::filesystem::path& p);
+
+// The most memory a process has held so far (VmHWM, kB); 0 once it is gone.
+long PeakMemoryKb(pid_t pid);
+
+// The times the threads that process pid has now have stopped running, waiting or put aside
+// (voluntary and involuntary context switches): between two readings, how often it woke.
+long ContextSwitches(pid_t pid);

@@ -13,6 +13,8 @@ fs::path ProgramPath() {
 
 fs::path ResourcesPath() { return ProgramPath().parent_path().parent_path() / "Resources"; }
 
+fs::path SoundModuleFromBin() { return RS_SOUND_MODULE; }
+
 Env ProgramEnv(const ProgramStart& start) {
   Env env = {{"PATH", "/usr/local/bin:/usr/bin:/bin"},
              {"HOME", (start.folder / "home").string()},

@@ -10,6 +10,8 @@
 // The program, built beside every test binary, and its pictures and sounds.
 std::filesystem::path ProgramPath();
 std::filesystem::path ResourcesPath();
+// The sound module as the program finds it: relative to the program's folder.
+std::filesystem::path SoundModuleFromBin();
 
 struct ProgramStart {
   ProgramStart(std::filesystem::path configFolder, std::filesystem::path workFolder)
@@ -30,7 +32,9 @@ struct ProgramStart {
 Env ProgramEnv(const ProgramStart& start);
 Process StartProgram(const ProgramStart& start);
 
-// What the program's libraries keep to its end, for the leak check: the X client library a buffer,
-// and the audio server's client library what its thread holds; the program does not wait for that
-// thread at quit, as a stuck server would hold the quit up.
-inline constexpr char kLeaksOfLibraries[] = "leak:libdbus-1.so\nleak:libpulse.so\n";
+// What the program's libraries keep to its end, for the leak check: the bus client libraries (the
+// toolkit's own among them, whose thread may still hold a message at quit) a buffer, and the audio
+// server's client library what its thread holds; the program does not wait for that thread at
+// quit, as a stuck server would hold the quit up.
+inline constexpr char kLeaksOfLibraries[] =
+    "leak:libdbus-1.so\nleak:libQt6DBus.so\nleak:libpulse.so\n";

@@ -12,6 +12,7 @@
 #include "platform/Sound.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
+#include "tests/support/TempDir.h"
 
 FakeClock::FakeClock(double startUs) : now_(startUs) { SetClockSource(this); }
 FakeClock::~FakeClock() { SetClockSource(nullptr); }
@@ -98,6 +99,10 @@ extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:ha
 int main(int argc, char** argv) {
   // Widget tests draw offscreen, and so do the programs they start.
   if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // A runtime folder of the test's own, private as a desktop session gives one: nothing of the
+  // user's session is used or left behind.
+  const TempDir runtime;
+  ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

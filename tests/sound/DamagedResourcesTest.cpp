@@ -1,0 +1,159 @@
+// The real program with one of its sounds or pictures damaged, or crafted beyond what it can use,
+// shows its window at once, plays a whole game between two computers and ends when it is quit: the
+// start button starts the game, and the quit button, which does nothing while a game runs, quits
+// the program once the game is over. What it cannot use it does without, at no cost.
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/sound/AudioServer.h"
+#include "tests/sound/Desk.h"
+#include "tests/support/BlackPng.h"
+#include "tests/support/PreferencesFile.h"
+#include "tests/support/Process.h"
+#include "tests/support/Program.h"
+#include "tests/support/RecordedGames.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/WaveFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace wavefile;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+// What is done to the resources folder; false when it could not be done.
+using Damage = std::function<bool(const fs::path& resources)>;
+
+struct Attack {
+  const char* what;
+  Damage damage;
+};
+
+Damage ResizedTo(const std::string& file, std::uintmax_t length) {
+  return [=](const fs::path& resources) {
+    std::error_code ec;
+    fs::resize_file(resources / file, length, ec);
+    return !ec;
+  };
+}
+
+Damage Put(const std::string& file, const std::string& bytes) {
+  return [=](const fs::path& resources) {
+    return bool(std::ofstream(resources / file, std::ios::binary | std::ios::trunc) << bytes);
+  };
+}
+
+Damage PutInPlaceOfEveryPicture(const std::string& bytes) {
+  return [=](const fs::path& resources) {
+    for (const auto& file : fs::directory_iterator(resources))
+      if (file.path().extension() == ".png" && !Put(file.path().filename(), bytes)(resources))
+        return false;
+    return true;
+  };
+}
+
+// A copy of the program's bundle (program, audio module and resources) with its resources
+// damaged. The program is linked where the file system allows and copied otherwise.
+std::string MakeBundle(const fs::path& bundle, const Attack& attack) {
+  std::error_code ec;
+  fs::create_directories(bundle / "bin", ec);
+  for (const fs::path& name : {fs::path("RuvakiSendoru"), SoundModuleFromBin()}) {
+    const fs::path from = ProgramPath().parent_path() / name;
+    const fs::path to = (bundle / "bin" / name).lexically_normal();
+    fs::create_directories(to.parent_path(), ec);
+    if (!ec) fs::create_hard_link(from, to, ec);
+    if (ec) fs::copy_file(from, to, ec);
+    if (ec) return "cannot make the bundle: " + ec.message();
+  }
+  fs::copy(ResourcesPath(), bundle / "Resources", fs::copy_options::recursive, ec);
+  if (ec) return "cannot make the bundle: " + ec.message();
+  return attack.damage(bundle / "Resources") ? "" : "cannot damage the bundle's resources";
+}
+
+// Plays one game with the bundle's program and quits; returns what went wrong, empty when nothing
+// did.
+std::string PlayAndQuit(const fs::path& folder) {
+  AudioServer server(folder / "audio");
+  if (!server.Start()) return "no audio server: " + server.Log();
+  Desk desk(folder / "desk");
+  if (!desk.Up()) return "no display with a window manager:\n" + desk.Logs();
+  // The strong computer against the normal one, with the roster on so that the game is recorded.
+  if (!desk.WritePrefs(kSettingsFileName, "03231050305030") ||
+      !desk.WritePrefs(kRosterFileName, "0\t1\t0\r"))
+    return "cannot write the preferences files";
+  const auto start = Clock::now();
+  if (!desk.StartProgram(folder / "bundle" / "bin" / "RuvakiSendoru", server.Address(), {}))
+    return "the main window never showed:\n" + desk.Logs();
+  // At once, with room for a loaded machine.
+  if (Clock::now() - start > seconds(20)) return "the main window showed only after 20 s";
+
+  // Clicks on the start button once a game runs do nothing, so a first click lost while the
+  // window settles costs nothing.
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(milliseconds(500));
+    desk.ClickStart();
+  }
+  // The peak is read while the program runs; it is gone once it has quit.
+  long peakKb = 0;
+  if (!WaitFor(
+          [&] {
+            peakKb = std::max(peakKb, desk.ProgramPeakKb());
+            desk.ClickQuit();
+            return !desk.ProgramRunning();
+          },
+          seconds(400), milliseconds(500)))
+    return "the game did not end, or the program did not quit, within 400 s:\n" + desk.Logs();
+  const int code = desk.WaitForExit(seconds(0));
+  if (code != 0)
+    return "the program ended with exit code " + std::to_string(code) + ":\n" + desk.Logs();
+  const int games = RecordedGamesIn(desk.Config() / kRosterFileName);
+  if (games != 1) return "the roster holds " + std::to_string(games) + " games, not one";
+  // Far above a game's own, the sanitizer's included; far below a sound or picture decoded whole.
+  if (peakKb > 512 * 1024) return "the program held " + std::to_string(peakKb) + " kB at its peak";
+  return {};
+}
+
+TEST(DamagedResourcesTest, TheProgramShowsItsWindowPlaysAGameAndQuits) {
+  ASSERT_TRUE(fs::exists(ProgramPath()));
+  const Attack attacks[] = {
+      {"StartSnd cut to the headers only", ResizedTo("StartSnd.wav", 44)},
+      {"MoveSnd cut inside the fmt chunk", ResizedTo("MoveSnd.wav", 30)},
+      {"EndSnd cut to 4000 bytes, its data chunk claiming more than the file holds",
+       ResizedTo("EndSnd.wav", 4000)},
+      // Ten times smaller than it takes to abort the program before it was bounded: that one asked
+      // for 17 GB, which a test machine should not be asked to give should the bound ever go.
+      {"MoveSnd 20 KB at one sample a second",
+       Put("MoveSnd.wav", Wave(Fmt({.rate = 1}) + Chunk("data", Samples(20000))))},
+      {"KickSnd at 2^31 - 1 samples a second",
+       Put("KickSnd.wav", Wave(Fmt({.rate = 0x7FFFFFFF}) + Chunk("data", Samples(20000))))},
+      {"StepSnd of 32767 channels",
+       Put("StepSnd.wav", Wave(Fmt({.channels = 32767}) + Chunk("data", Samples(4 * 65534))))},
+      {"StartSnd followed by a sparse GiB", ResizedTo("StartSnd.wav", std::uintmax_t{1} << 30)},
+      {"every picture 5792 x 5792", PutInPlaceOfEveryPicture(BlackPng(5792, 5792))},
+  };
+  // Every bundle is made before any process starts: a copy is never started while another thread
+  // may still be writing it.
+  std::vector<std::unique_ptr<TempDir>> folders;
+  for (const Attack& attack : attacks) {
+    folders.push_back(std::make_unique<TempDir>());
+    ASSERT_EQ(MakeBundle(folders.back()->Path() / "bundle", attack), "") << attack.what;
+  }
+  std::vector<std::future<std::string>> runs;
+  for (const auto& folder : folders)
+    runs.push_back(std::async(std::launch::async, PlayAndQuit, folder->Path()));
+  for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].get(), "") << attacks[i].what;
+}
+
+}  // namespace
