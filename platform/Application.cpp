@@ -16,7 +16,6 @@
 #endif
 
 #include "platform/MenuBar.h"
-#include "platform/ProgramIcon.h"
 #include "platform/Window.h"
 
 struct WindowAccess {
@@ -40,7 +39,6 @@ Application::Application() {
   g_app = this;
   // Quitting is the application's business (AutoQuit counts hidden windows too).
   QGuiApplication::setQuitOnLastWindowClosed(false);
-  SetProgramIcon();
 }
 
 Application::~Application() {

@@ -24,6 +24,7 @@
 #include "platform/MenuBar.h"
 #include "platform/MenuShortcutRouting.h"
 #include "platform/MouseCursor.h"
+#include "platform/ProgramIcon.h"
 #include "platform/X11WindowManager.h"
 
 namespace {
@@ -88,6 +89,7 @@ class WindowContent : public QWidget {
  protected:
   void paintEvent(QPaintEvent* e) override {
     NoteFirstPaint();
+    SetProgramIconAfterFirstPaint();
     if (!owner_) return;
     QPainter p(this);
     const PicturePtr& backdrop = owner_->Backdrop();
