@@ -119,8 +119,9 @@ class WindowTop : public QWidget {
   explicit WindowTop(Window* owner) : owner_(owner) {}
   Window* owner_;
   QPoint knownPos_{INT_MIN, INT_MIN};
-  // Places of the content area the program asked for and the window system has not reported yet,
-  // oldest first: their reports are no Moved events, however late or one by one they come.
+  // Places of the content area the program asked for since the window was last moved otherwise,
+  // oldest first: their reports are no Moved events, however late, repeated or one by one they
+  // come (fluxbox reports an earlier place again after a later one).
   std::vector<QPoint> asked_;
   bool checkReach_ = false;
   // The frame's margins when the reach was first checked. A manager that frames and places the
@@ -227,10 +228,7 @@ class WindowTop : public QWidget {
           QPoint now(owner_->Left(), owner_->Top());
           if (now != knownPos_) {
             knownPos_ = now;
-            auto asked = std::find(asked_.begin(), asked_.end(), now);
-            if (asked != asked_.end()) {
-              asked_.erase(asked_.begin(), asked + 1);
-            } else {
+            if (std::find(asked_.begin(), asked_.end(), now) == asked_.end()) {
               asked_.clear();
               if (WindowPositionsKnown()) owner_->Event_Moved();
             }

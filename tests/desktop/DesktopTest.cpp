@@ -375,33 +375,46 @@ TEST_P(Desktop, RosterWindowSurvivesCloseAndMinimiseRequestsAndKeepsEveryGame) {
 }
 
 // A manager may maximise a window whatever it asks for (fluxbox does, by its window menu, its
-// Alt+F10 or a pager's request); the fixed-size main window goes back to its size and place.
-TEST_P(Desktop, TheMainWindowKeepsItsSizeWhenTheManagerIsAskedToMaximiseIt) {
+// Alt+F10 or a pager's request); the fixed-size main window goes back to its size and place, and
+// the record window, moved along, keeps its offset: fluxbox reports some of its places again late.
+TEST_P(Desktop, TheMainWindowKeepsItsSizeAndTheRecordWindowItsOffsetWhenAskedToMaximise) {
   ASSERT_NO_FATAL_FAILURE(StartDesktop());
+  WritePrefs(kSettingsFileName, "03031150305400");
   ASSERT_NO_FATAL_FAILURE(StartProgram());
-  ASSERT_TRUE(WaitFor([&] { return D().Viewable(main_); }));
+  const unsigned long record = FindWindow(kRecordTitle);
+  ASSERT_NE(record, 0UL) << "the record window was not reopened at start-up";
+  ASSERT_TRUE(WaitFor([&] { return D().Viewable(main_) && D().Viewable(record); }));
+  const std::pair<int, int> offset{30, 400};
+  ASSERT_TRUE(WaitFor([&] { return RecordOffset(record) == offset; }));
   const Geometry before = D().GeometryOf(main_);
   const auto unchanged = [&] {
     const Geometry g = D().GeometryOf(main_);
     return g.x == before.x && g.y == before.y && g.width == before.width &&
            g.height == before.height && !D().HasState(main_, "_NET_WM_STATE_MAXIMIZED_VERT") &&
-           !D().HasState(main_, "_NET_WM_STATE_MAXIMIZED_HORZ");
+           !D().HasState(main_, "_NET_WM_STATE_MAXIMIZED_HORZ") && RecordOffset(record) == offset;
   };
   const auto report = [&] {
     const Geometry g = D().GeometryOf(main_);
     return std::to_string(g.width) + "x" + std::to_string(g.height) + " at " + std::to_string(g.x) +
-           ", " + std::to_string(g.y);
+           ", " + std::to_string(g.y) + ", the record window at " +
+           std::to_string(RecordOffset(record).first) + ", " +
+           std::to_string(RecordOffset(record).second);
   };
-  D().RequestMaximise(main_);
-  // The manager may take a moment to maximise it, and the program a moment more to go back.
-  WaitFor([&] { return !unchanged(); }, milliseconds(1500));
-  EXPECT_TRUE(WaitFor(unchanged)) << "after a request to maximise it the main window is "
-                                  << report();
-  ASSERT_TRUE(D().Activate(main_));
-  D().Key("alt+F10");
-  WaitFor([&] { return !unchanged(); }, milliseconds(1500));
-  EXPECT_TRUE(WaitFor(unchanged)) << "after Alt+F10 the main window is " << report();
+  // fluxbox's late reports come in some rounds only.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    D().RequestMaximise(main_);
+    // The manager may take a moment to maximise it, and the program a moment more to go back.
+    WaitFor([&] { return !unchanged(); }, milliseconds(1500));
+    EXPECT_TRUE(WaitFor(unchanged))
+        << "after a request to maximise it the main window is " << report();
+    ASSERT_TRUE(D().Activate(main_));
+    D().Key("alt+F10");
+    WaitFor([&] { return !unchanged(); }, milliseconds(1500));
+    EXPECT_TRUE(WaitFor(unchanged)) << "after Alt+F10 the main window is " << report();
+  }
   ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
+  EXPECT_EQ(StoredOffsets(), offset) << "the stored offset moved";
 }
 
 TEST_P(Desktop, EveryWindowAsksTheWindowManagerForItsOwnBoxesAndShowsTheProgramsIcon) {
