@@ -6,11 +6,11 @@
 PACKAGES := cmake make g++ pkg-config qt6-base-dev libsdl2-dev libgl-dev libxcb1-dev zlib1g-dev \
             fonts-ipafont-gothic libgtest-dev libgmock-dev libbenchmark-dev clang-format
 FUZZ_PACKAGES := clang libclang-rt-14-dev
-# The end-to-end tests play the real program on a virtual X server under three window managers,
-# listen to it through an audio server of their own, and validate its installed menu entry and
-# software centres' listing.
-TEST_PACKAGES := xvfb openbox metacity icewm xdotool x11-utils pulseaudio pulseaudio-utils \
-                 appstream desktop-file-utils
+# The end-to-end tests play the real program on a virtual X server under five window managers
+# (kwin with the style that gives its windows title bars there), listen to it through an audio
+# server of their own, and validate its installed menu entry and software centres' listing.
+TEST_PACKAGES := xvfb openbox metacity icewm kwin-x11 kwin-style-breeze fluxbox xdotool x11-utils \
+                 pulseaudio pulseaudio-utils appstream desktop-file-utils
 BENCH_PACKAGES := xvfb xauth
 # CPack computes the dependencies with dpkg-shlibdeps and finds the binaries with file.
 PACKAGE_PACKAGES := dpkg-dev file lintian

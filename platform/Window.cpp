@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QMargins>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,6 +24,7 @@
 #include "platform/MenuBar.h"
 #include "platform/MenuShortcutRouting.h"
 #include "platform/MouseCursor.h"
+#include "platform/ProgramIcon.h"
 #include "platform/X11WindowManager.h"
 
 namespace {
@@ -87,6 +89,7 @@ class WindowContent : public QWidget {
  protected:
   void paintEvent(QPaintEvent* e) override {
     NoteFirstPaint();
+    SetProgramIconAfterFirstPaint();
     if (!owner_) return;
     QPainter p(this);
     const PicturePtr& backdrop = owner_->Backdrop();
@@ -116,10 +119,15 @@ class WindowTop : public QWidget {
   explicit WindowTop(Window* owner) : owner_(owner) {}
   Window* owner_;
   QPoint knownPos_{INT_MIN, INT_MIN};
-  // Places of the content area the program asked for and the window system has not reported yet,
-  // oldest first: their reports are no Moved events, however late or one by one they come.
+  // Places of the content area the program asked for since the window was last moved otherwise,
+  // oldest first: their reports are no Moved events, however late, repeated or one by one they
+  // come (fluxbox reports an earlier place again after a later one).
   std::vector<QPoint> asked_;
   bool checkReach_ = false;
+  // The frame's margins when the reach was first checked. A manager that frames and places the
+  // window only after its first exposure (fluxbox) reports that place with other margins, and the
+  // reach is checked once more then.
+  std::optional<QMargins> reachMargins_;
 
   void Ask(QPoint place) {
     if (asked_.size() >= 8) asked_.erase(asked_.begin());
@@ -141,8 +149,30 @@ class WindowTop : public QWidget {
       checkReach_ = false;
       windowHandle()->removeEventFilter(this);
       KeepReachable();
+      reachMargins_ = FrameMargins();
     }
     return false;
+  }
+
+  QMargins FrameMargins() const {
+    const QRect frame = frameGeometry(), inner = geometry();
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                    frame.right() - inner.right(), frame.bottom() - inner.bottom());
+  }
+
+  // A window manager may give a fixed-size window more room than its content has: kwin keeps a
+  // framed window at least as tall as its frame. The room left shows the content's colour.
+  void paintEvent(QPaintEvent* e) override {
+    if (!owner_ || !owner_->HasBackColor()) return;
+    QRegion rest = e->region();
+    for (QObject* child : children()) {
+      auto* w = qobject_cast<QWidget*>(child);
+      if (w && w->isVisible()) rest -= w->geometry();
+    }
+    if (rest.isEmpty()) return;
+    QPainter p(this);
+    const Color c = owner_->BackColor();
+    for (const QRect& r : rest) p.fillRect(r, QColor(c.r, c.g, c.b));
   }
 
   void KeepReachable() {
@@ -190,14 +220,15 @@ class WindowTop : public QWidget {
       }
       case QEvent::Move: {
         QWidget::event(e);
+        if (reachMargins_ && FrameMargins() != *reachMargins_) {
+          reachMargins_.reset();
+          KeepReachable();
+        }
         if (isVisible()) {
           QPoint now(owner_->Left(), owner_->Top());
           if (now != knownPos_) {
             knownPos_ = now;
-            auto asked = std::find(asked_.begin(), asked_.end(), now);
-            if (asked != asked_.end()) {
-              asked_.erase(asked_.begin(), asked + 1);
-            } else {
+            if (std::find(asked_.begin(), asked_.end(), now) == asked_.end()) {
               asked_.clear();
               if (WindowPositionsKnown()) owner_->Event_Moved();
             }
@@ -241,6 +272,7 @@ WindowTop* Window::EnsureTop() const {
 void Window::MakeTop() {
   EnsureMenuShortcutRouting();
   EnsureGrabFocusFilter();
+  EnsureFixedSizeFilter();
   auto* top = new WindowTop(this);
   auto* layout = new QVBoxLayout(top);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -343,16 +375,19 @@ void Window::ApplyFlags() {
     case PlainBoxFrame:
       f = Qt::Dialog | Qt::CustomizeWindowHint;  // a box without a title bar
       break;
+    // Never taking focus keeps a floating window from taking activation. Shown as any window (not
+    // "without activating", a user time of zero) it is no activation refused either, which kwin
+    // would have the window call for the player's attention over.
     case FloatingFrame: f = buttons(Qt::Tool) | Qt::WindowDoesNotAcceptFocus; break;
     default: f = buttons(Qt::Window); break;
   }
-  top->setAttribute(Qt::WA_ShowWithoutActivating, frame_ == FloatingFrame);
   // Modal from the start: some window managers drop a window shown again to become modal.
   if (frame_ == MovableModalFrame || frame_ == ModalDialogFrame)
     top->setWindowModality(Qt::ApplicationModal);
   bool wasVisible = top->isVisible();
   top->setWindowFlags(f);
   ApplyWindowManagerHints();
+  ApplyServerBackground();
   if (wasVisible) top->show();
 }
 
@@ -362,6 +397,12 @@ void Window::ApplyWindowManagerHints() {
   if (frame_ == DocumentFrame || frame_ == MovableModalFrame || frame_ == FloatingFrame) {
     SetMotifHints(top, closeButton_, minimizeButton_, maximizeButton_, resizeable_);
   }
+}
+
+void Window::ApplyServerBackground() {
+  WindowTop* top = impl_->top;
+  if (!top || !top->windowHandle()) return;
+  SetServerBackground(top, hasBackColor_, backColor_.r, backColor_.g, backColor_.b);
 }
 
 void Window::ApplyTabOrder() {
@@ -443,17 +484,23 @@ void Window::SetSize(int width, int height) {
     content->setFixedSize(impl_->width, impl_->height);
     top->layout()->setSizeConstraint(QLayout::SetFixedSize);
   }
+  // Where a window manager gives a fixed-size window more room, the content stays in its top-left
+  // corner, where Left and Top and the places the program sets expect it.
+  top->layout()->setAlignment(content,
+                              resizeable_ ? Qt::Alignment() : Qt::AlignLeft | Qt::AlignTop);
   top->layout()->activate();
 }
 
 void Window::SetBackColor(Color c) {
   backColor_ = c;
-  if (impl_->content) impl_->content->update();
+  ApplyServerBackground();
+  if (impl_->top) impl_->top->update();
 }
 
 void Window::SetHasBackColor(bool on) {
   hasBackColor_ = on;
-  if (impl_->content) impl_->content->update();
+  ApplyServerBackground();
+  if (impl_->top) impl_->top->update();
 }
 
 void Window::SetBackdrop(PicturePtr p) {
@@ -568,6 +615,7 @@ void Window::Show() {
   if (shownBefore && positioned_ && !top->isVisible()) SendPlaceAgain();
   top->winId();
   ApplyWindowManagerHints();
+  ApplyServerBackground();
   if (!cursorsMade_) {
     cursorsMade_ = true;
     MakeControlCursors();

@@ -168,6 +168,7 @@ class Window : public std::enable_shared_from_this<Window> {
   void MakeTop();
   void ApplyFlags();
   void ApplyWindowManagerHints();
+  void ApplyServerBackground();
   void ApplyTabOrder();
   void AttachMenuBar();
   void PlaceForFirstShow();

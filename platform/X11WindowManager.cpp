@@ -6,8 +6,10 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -35,12 +37,91 @@ xcb_connection_t* X11Connection() {
   return x11 ? x11->connection() : nullptr;
 }
 
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+      c, xcb_intern_atom(c, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+  const xcb_atom_t atom = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+  free(r);
+  return atom;
+}
+
+// Watches the state the manager gives each window (_NET_WM_STATE); a window the toolkit keeps at
+// one size (its least and largest sizes alike) that has been maximised in either direction asks
+// the manager to leave both, as a client message to the root window (EWMH).
+class FixedSizeFilter : public QAbstractNativeEventFilter {
+ public:
+  explicit FixedSizeFilter(xcb_connection_t* c)
+      : c_(c),
+        state_(Atom(c, "_NET_WM_STATE")),
+        vertical_(Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT")),
+        horizontal_(Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ")) {}
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    auto* ev = static_cast<xcb_generic_event_t*>(message);
+    if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    auto* change = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+    if (change->atom != state_ || change->state != XCB_PROPERTY_NEW_VALUE) return false;
+    if (FixedSize(change->window) && Maximised(change->window)) LeaveMaximised(change->window);
+    return false;
+  }
+
+ private:
+  static bool FixedSize(xcb_window_t id) {
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+      if (w->handle() && w->winId() == id) return w->minimumSize() == w->maximumSize();
+    }
+    return false;
+  }
+
+  bool Maximised(xcb_window_t id) const {
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c_, xcb_get_property(c_, 0, id, state_, XCB_ATOM_ATOM, 0, 64), nullptr);
+    bool maximised = false;
+    if (r && r->format == 32) {
+      const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+      for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
+        maximised = maximised || atoms[i] == vertical_ || atoms[i] == horizontal_;
+    }
+    free(r);
+    return maximised;
+  }
+
+  void LeaveMaximised(xcb_window_t id) const {
+    xcb_client_message_event_t e{};
+    e.response_type = XCB_CLIENT_MESSAGE;
+    e.format = 32;
+    e.window = id;
+    e.type = state_;
+    e.data.data32[0] = 0;  // remove
+    e.data.data32[1] = vertical_;
+    e.data.data32[2] = horizontal_;
+    e.data.data32[3] = 1;  // from the application itself
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c_)).data->root;
+    xcb_send_event(c_, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&e));
+    xcb_flush(c_);
+  }
+
+  xcb_connection_t* c_;
+  xcb_atom_t state_, vertical_, horizontal_;
+};
+
 }  // namespace
 
 void EnsureGrabFocusFilter() {
   static GrabFocusFilter* filter = nullptr;
   if (filter || !QCoreApplication::instance() || !X11Connection()) return;
   filter = new GrabFocusFilter;
+  QCoreApplication::instance()->installNativeEventFilter(filter);
+}
+
+void EnsureFixedSizeFilter() {
+  static FixedSizeFilter* filter = nullptr;
+  xcb_connection_t* c = X11Connection();
+  if (filter || !QCoreApplication::instance() || !c) return;
+  filter = new FixedSizeFilter(c);
   QCoreApplication::instance()->installNativeEventFilter(filter);
 }
 
@@ -57,12 +138,46 @@ void SetMotifHints(QWidget* top, bool close, bool minimize, bool maximize, bool 
   if (maximize && resizeable) functions |= kMaximize, decorations |= kMaxBox;
   if (close) functions |= kClose, decorations |= kMenu;
   const uint32_t hints[5] = {kFunctions | kDecorations, functions, decorations, 0, 0};
-  static const char name[] = "_MOTIF_WM_HINTS";
-  xcb_intern_atom_reply_t* atom =
-      xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-  if (!atom) return;
-  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(top->winId()), atom->atom,
-                      atom->atom, 32, 5, hints);
-  free(atom);
+  const xcb_atom_t atom = Atom(c, "_MOTIF_WM_HINTS");
+  if (atom == XCB_ATOM_NONE) return;
+  xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(top->winId()), atom, atom,
+                      32, 5, hints);
+  xcb_flush(c);
+}
+
+void SetServerBackground(QWidget* top, bool on, int red, int green, int blue) {
+  xcb_connection_t* c = X11Connection();
+  if (!c || !top->windowHandle()) return;
+  const auto id = static_cast<xcb_window_t>(top->winId());
+  if (!on) {
+    const uint32_t none = XCB_BACK_PIXMAP_NONE;  // as the toolkit makes its windows
+    xcb_change_window_attributes(c, id, XCB_CW_BACK_PIXMAP, &none);
+    xcb_flush(c);
+    return;
+  }
+  xcb_get_window_attributes_reply_t* attributes =
+      xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr);
+  if (!attributes) return;
+  // The pixel as the window's visual lays out its colours.
+  const xcb_visualtype_t* visual = nullptr;
+  for (auto screens = xcb_setup_roots_iterator(xcb_get_setup(c)); screens.rem && !visual;
+       xcb_screen_next(&screens)) {
+    for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem && !visual;
+         xcb_depth_next(&depths)) {
+      for (auto v = xcb_depth_visuals_iterator(depths.data); v.rem; xcb_visualtype_next(&v)) {
+        if (v.data->visual_id == attributes->visual) visual = v.data;
+      }
+    }
+  }
+  free(attributes);
+  if (!visual || visual->_class != XCB_VISUAL_CLASS_TRUE_COLOR) return;
+  const auto component = [](int value, uint32_t mask) -> uint32_t {
+    if (!mask) return 0;
+    const int shift = std::countr_zero(mask);
+    return (static_cast<uint32_t>(value) * (mask >> shift) / 255) << shift;
+  };
+  const uint32_t pixel = component(red, visual->red_mask) | component(green, visual->green_mask) |
+                         component(blue, visual->blue_mask);
+  xcb_change_window_attributes(c, id, XCB_CW_BACK_PIXEL, &pixel);
   xcb_flush(c);
 }

@@ -9,6 +9,17 @@ class QWidget;
 // toolkit as focus changes. Installed once.
 void EnsureGrabFocusFilter();
 
+// Keeps a fixed-size window out of the maximised state, which some managers enter whatever size the
+// window allows (fluxbox, by its window menu, Alt+F10 or a pager's request): the window asks at
+// once to leave it, and the manager puts it back as it was. Installed once.
+void EnsureFixedSizeFilter();
+
 // Asks for exactly these boxes and functions of a window with a title bar (_MOTIF_WM_HINTS); the
 // toolkit leaves every function on when no box is asked for.
 void SetMotifHints(QWidget* top, bool close, bool minimize, bool maximize, bool resizeable);
+
+// The colour the X server fills the window with where the toolkit has not drawn. A manager may give
+// a fixed-size window more room without the toolkit knowing: kwin keeps a framed window at least
+// as tall as its frame, and refuses the toolkit's later request for the window's own size without
+// a word, so the toolkit draws only the size it asked for. Off: none, as the toolkit has it.
+void SetServerBackground(QWidget* top, bool on, int red, int green, int blue);

@@ -1,8 +1,9 @@
-// The real program on an X server with a window manager (Xvfb with openbox, metacity or icewm),
-// driven by xdotool as a player drives it. Stacking, activation, moves by the title bar and the
-// manager's close and minimise requests exist only there, so none of this can be checked
-// offscreen; and the managers differ in where they put a window that is hidden and shown again
-// and in how they treat a window shown twice, so every case runs under each of them.
+// The real program on an X server with a window manager (Xvfb with openbox, metacity, icewm, kwin
+// or fluxbox), driven by xdotool as a player drives it. Stacking, activation, moves by the title
+// bar and the manager's close and minimise requests exist only there, so none of this can be
+// checked offscreen; and the managers differ in where they put a window that is hidden and shown
+// again, in how they treat a window shown twice and in what they make of a window's size, so
+// every case runs under each of them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +36,8 @@ const char kRecordTitle[] = "対戦成績";
 const char kRosterTitle[] = "対戦設定";
 const char kHelpTitle[] = "RuvakiSendoruの説明";
 const char kAboutTitle[] = "RuvakiSendoruについて";
+constexpr int kRecordWidth = 273, kRecordHeight = 35;
+constexpr std::uint32_t kRecordColour = 0xFFCC66;
 
 class Desktop : public ::testing::TestWithParam<std::string> {
  protected:
@@ -143,6 +146,26 @@ TEST_P(Desktop, RecordWindowReopenedAtStartFloatsAboveTheMainWindowAndClosesByIt
   ASSERT_NE(record, 0UL) << "the record window was not reopened at start-up";
   EXPECT_TRUE(WaitFor([&] { return D().Above(record, main_); }))
       << "the record window is not stacked above the main window after start-up";
+  // Shown beside the main window, not on a request of its own: nothing to call the player for.
+  EXPECT_FALSE(D().HasState(record, "_NET_WM_STATE_DEMANDS_ATTENTION"))
+      << "the record window asks for the player's attention from its first show";
+
+  // Its fixed size; kwin keeps a framed window at least as tall as its frame, and there the rest
+  // below the content shows the content's colour, not another.
+  const Extents frame = D().FrameExtents(record);
+  const int height = std::max(kRecordHeight, frame.top + frame.bottom);
+  EXPECT_TRUE(WaitFor([&] {
+    const Geometry g = D().GeometryOf(record);
+    return g.width == kRecordWidth && g.height == height;
+  })) << "the record window is "
+      << D().GeometryOf(record).width << "x" << D().GeometryOf(record).height
+      << ", under a frame of " << frame.top << "+" << frame.bottom;
+  const Geometry g = D().GeometryOf(record);
+  for (const int y : {g.y, g.y + kRecordHeight - 1, g.y + g.height - 1}) {
+    EXPECT_TRUE(WaitFor([&] { return D().Colour(g.x + 2, y) == kRecordColour; }))
+        << "at " << y - g.y << " from its top the record window shows " << std::hex
+        << D().Colour(g.x + 2, y);
+  }
 
   Geometry m = D().GeometryOf(main_);
   D().Click(m.x + m.width / 2, m.y + m.height - 20);
@@ -158,6 +181,8 @@ TEST_P(Desktop, RecordWindowReopenedAtStartFloatsAboveTheMainWindowAndClosesByIt
   ASSERT_TRUE(D().Activate(main_));
   EXPECT_TRUE(WaitFor([&] { return D().Viewable(record) && D().Above(record, main_); }))
       << "the record window did not come back with the main window";
+  EXPECT_FALSE(WaitFor([&] { return D().ActiveWindow() != main_; }, milliseconds(1000)))
+      << "the record window coming back took the activation from the main window";
 
   Geometry r = D().GeometryOf(record);
   Extents e = D().FrameExtents(record);
@@ -215,11 +240,14 @@ TEST_P(Desktop, RecordWindowMovesByItsTitleBarAndKeepsItsOffsetWhenTheMainWindow
 
   auto [tx, ty] = TitleBar(record);
   D().Drag(tx, ty, 60, 25);
+  // fluxbox starts a move at the pointer's first step with the button held, not at the press.
+  const bool fromFirstStep = GetParam() == "fluxbox";
+  const int dx = fromFirstStep ? 60 - 60 / 10 : 60, dy = fromFirstStep ? 25 - 25 / 10 : 25;
   ASSERT_TRUE(WaitFor([&] {
     Geometry g = D().GeometryOf(record);
-    return g.viewable && g.x == before.x + 60 && g.y == before.y + 25;
+    return g.viewable && g.x == before.x + dx && g.y == before.y + dy;
   })) << "dragging the record window's title bar did not move it by the mouse's way";
-  const std::pair<int, int> offset{30 + 60, 400 + 25};
+  const std::pair<int, int> offset{30 + dx, 400 + dy};
   ASSERT_TRUE(WaitFor([&] { return RecordOffset(record) == offset; }));
 
   // Dragged by its title bar, then moved by another program, the main window takes the record
@@ -346,7 +374,50 @@ TEST_P(Desktop, RosterWindowSurvivesCloseAndMinimiseRequestsAndKeepsEveryGame) {
       << ReadFile(config_ / kRosterFileName);
 }
 
-TEST_P(Desktop, EveryWindowAsksTheWindowManagerForItsOwnBoxes) {
+// A manager may maximise a window whatever it asks for (fluxbox does, by its window menu, its
+// Alt+F10 or a pager's request); the fixed-size main window goes back to its size and place, and
+// the record window, moved along, keeps its offset: fluxbox reports some of its places again late.
+TEST_P(Desktop, TheMainWindowKeepsItsSizeAndTheRecordWindowItsOffsetWhenAskedToMaximise) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop());
+  WritePrefs(kSettingsFileName, "03031150305400");
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  const unsigned long record = FindWindow(kRecordTitle);
+  ASSERT_NE(record, 0UL) << "the record window was not reopened at start-up";
+  ASSERT_TRUE(WaitFor([&] { return D().Viewable(main_) && D().Viewable(record); }));
+  const std::pair<int, int> offset{30, 400};
+  ASSERT_TRUE(WaitFor([&] { return RecordOffset(record) == offset; }));
+  const Geometry before = D().GeometryOf(main_);
+  const auto unchanged = [&] {
+    const Geometry g = D().GeometryOf(main_);
+    return g.x == before.x && g.y == before.y && g.width == before.width &&
+           g.height == before.height && !D().HasState(main_, "_NET_WM_STATE_MAXIMIZED_VERT") &&
+           !D().HasState(main_, "_NET_WM_STATE_MAXIMIZED_HORZ") && RecordOffset(record) == offset;
+  };
+  const auto report = [&] {
+    const Geometry g = D().GeometryOf(main_);
+    return std::to_string(g.width) + "x" + std::to_string(g.height) + " at " + std::to_string(g.x) +
+           ", " + std::to_string(g.y) + ", the record window at " +
+           std::to_string(RecordOffset(record).first) + ", " +
+           std::to_string(RecordOffset(record).second);
+  };
+  // fluxbox's late reports come in some rounds only.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    D().RequestMaximise(main_);
+    // The manager may take a moment to maximise it, and the program a moment more to go back.
+    WaitFor([&] { return !unchanged(); }, milliseconds(1500));
+    EXPECT_TRUE(WaitFor(unchanged))
+        << "after a request to maximise it the main window is " << report();
+    ASSERT_TRUE(D().Activate(main_));
+    D().Key("alt+F10");
+    WaitFor([&] { return !unchanged(); }, milliseconds(1500));
+    EXPECT_TRUE(WaitFor(unchanged)) << "after Alt+F10 the main window is " << report();
+  }
+  ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
+  EXPECT_EQ(StoredOffsets(), offset) << "the stored offset moved";
+}
+
+TEST_P(Desktop, EveryWindowAsksTheWindowManagerForItsOwnBoxesAndShowsTheProgramsIcon) {
   ASSERT_NO_FATAL_FAILURE(StartDesktop());
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   ShowRoster();
@@ -381,6 +452,18 @@ TEST_P(Desktop, EveryWindowAsksTheWindowManagerForItsOwnBoxes) {
     EXPECT_TRUE(h[0] & kFunctions) << c.window;
     EXPECT_EQ(h[1], c.functions) << c.window << " window asks for other boxes";
   }
+  // The program's icon on each, in the sizes the icon theme has it (built into the program when no
+  // installed theme has it).
+  const std::vector<std::pair<int, int>> icon = {{48, 48}, {128, 128}};
+  for (const Case& c : cases) {
+    std::vector<std::pair<int, int>> sizes = D().IconSizes(c.id);
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, icon) << c.window << " window shows no icon of the program's";
+  }
+  std::vector<std::pair<int, int>> sizes = D().IconSizes(about);
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, icon) << "the About box shows no icon of the program's";
+
   std::vector<unsigned> h = D().MotifHints(about);
   ASSERT_EQ(h.size(), 3U) << "the About box sets no hints";
   EXPECT_TRUE((h[0] & kDecorations) && h[2] == 0) << "the About box asks for a frame";
@@ -412,7 +495,8 @@ TEST_P(Desktop, TabMovesThroughTheRosterWindowInItsOrder) {
   ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowManagers, Desktop, ::testing::Values("openbox", "metacity", "icewm"),
+INSTANTIATE_TEST_SUITE_P(WindowManagers, Desktop,
+                         ::testing::Values("openbox", "metacity", "icewm", "kwin", "fluxbox"),
                          [](const ::testing::TestParamInfo<std::string>& manager) {
                            return manager.param;
                          });

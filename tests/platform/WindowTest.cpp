@@ -1,3 +1,4 @@
+#include <QImage>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <algorithm>
@@ -394,6 +395,31 @@ TEST_F(GuiTest, SizeTitleAndPositionAreThoseOfTheContentArea) {
   EXPECT_EQ(w->Left(), 130);
   EXPECT_EQ(w->Top(), 150);
   EXPECT_EQ(w->Width(), 273);
+}
+
+// kwin keeps a framed window at least as tall as its frame, which can be taller than the content.
+TEST_F(GuiTest, AFixedSizeWindowGivenMoreRoomKeepsItsContentInTheCornerAndItsColourAround) {
+  auto w = std::make_shared<Window>();
+  w->SetSize(273, 35);
+  w->SetResizeable(false);
+  w->SetHasBackColor(true);
+  w->SetBackColor(Color(0xFF, 0xCC, 0x66));
+  w->SetVisibleWhenBuilt(false);
+  w->Construct();
+  w->SetLeft(130);
+  w->SetTop(150);
+  w->Show();
+  QWidget* top = w->Widget();
+  top->windowHandle()->resize(273, 41);  // as the window manager gives it
+  RunPendingEvents();
+  ASSERT_EQ(top->height(), 41);
+  EXPECT_EQ(w->Left(), 130);
+  EXPECT_EQ(w->Top(), 150) << "the content moved inside the window";
+  EXPECT_EQ(w->Height(), 35);
+  const QImage shot = top->grab().toImage();
+  for (const int y : {0, 34, 35, 40}) {
+    EXPECT_EQ(QColor(shot.pixel(2, y)), QColor(0xFF, 0xCC, 0x66)) << "at " << y;
+  }
 }
 
 // Everything a window answers, by name, for comparing before and after its widgets exist.

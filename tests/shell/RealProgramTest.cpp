@@ -30,6 +30,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/FolderItem.h"
@@ -76,10 +77,11 @@ class RealProgram : public ::testing::Test {
   }
 
   // Starts a copy of the program under a name of the test's; its log is name.log.
-  Process& Start(const std::string& name) {
+  Process& Start(const std::string& name, const Env& extra = {}) {
     ProgramStart start(config_, tmp_.Path());
     start.log = name + ".log";
     start.display = desktop_->Display();
+    start.extra = extra;
     Process& program = programs_[name];
     program = StartProgram(start);
     return program;
@@ -508,6 +510,38 @@ TEST_F(RealProgram, ALevelChosenInTheRosterWindowsPopUpKeepsThePlayerSelected) {
   EXPECT_EQ(program.WaitExit(milliseconds(15000)), 0);
   EXPECT_EQ(ReadFile(config_ / kRosterFileName),
             "000\t1\t2\r1\t0\t権兵衛\t0\r1\t1\tA\t1\r1\t2\tBee\t1\r");
+}
+
+// The icon of the menu entry, from the icon theme, where one is installed; the one built into the
+// program elsewhere (a build tree, a prefix the desktop does not search). The installed one here is
+// another picture in a size the built-in one has not.
+TEST_F(RealProgram, TheWindowIconIsTheInstalledIconThemesOrElseTheBuiltInOne) {
+  const fs::path share = tmp_ / "share";
+  const fs::path theme = share / "icons" / "hicolor";
+  fs::create_directories(theme / "32x32" / "apps");
+  std::ofstream(theme / "index.theme") << "[Icon Theme]\nName=Hicolor\nDirectories=32x32/apps\n\n"
+                                          "[32x32/apps]\nSize=32\nContext=Applications\n"
+                                          "Type=Threshold\n";
+  struct Case {
+    const char* name;
+    bool installed;
+    std::vector<std::pair<int, int>> sizes;
+  };
+  const Case cases[] = {{"builtin", false, {{48, 48}, {128, 128}}},
+                        {"installed", true, {{32, 32}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.installed)
+      fs::copy_file(ResourcesPath() / "IconPict.png",
+                    theme / "32x32" / "apps" / "RuvakiSendoru.png");
+    Process& program = Start(c.name, {{"XDG_DATA_DIRS", share.string()}});
+    const unsigned long main = MainWindowOf(program);
+    ASSERT_NE(main, 0UL);
+    std::vector<std::pair<int, int>> sizes = desktop_->IconSizes(main);
+    std::sort(sizes.begin(), sizes.end());
+    EXPECT_EQ(sizes, c.sizes);
+    EXPECT_TRUE(Quit(program, main));
+  }
 }
 
 // What a player waits for with the main player's name as long as a roster file may hold one

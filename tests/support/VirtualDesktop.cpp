@@ -87,13 +87,52 @@ bool VirtualDesktop::BringUp(const std::string& screen) {
   if (manager_ == "metacity") {
     env["GSETTINGS_BACKEND"] = "memory";  // no settings daemon on the test's display
     argv.push_back("--sm-disable");
+  } else if (manager_ == "kwin") {
+    // No compositing: windows drawn straight to the virtual screen, where the tests read their
+    // pixels. No session bus either: kwin frames and places windows without one, only its global
+    // shortcuts (Alt+F4, Alt+F3) go.
+    argv = {"kwin_x11"};
+    env["KWIN_COMPOSE"] = "N";
+    env["QT_QPA_PLATFORM"] = "xcb";
+  } else if (manager_ == "fluxbox") {
+    // Its style would set a wallpaper by a helper that opens a window of its own when it fails.
+    fs::create_directories(home / ".fluxbox");
+    std::ofstream(home / ".fluxbox" / "overlay") << "background: none\n";
   }
   wm_ = Process(Launch{argv, env, folder_ / "wm.log"});
-  const auto managing = [&] {
-    return !Property(root_, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty();
-  };
-  WaitFor([&] { return managing() || !wm_.Running(); }, milliseconds(30000));
-  return managing() && wm_.Running();
+  bool framing = false;
+  WaitFor([&] { return (framing = Framing()) || !wm_.Running(); }, milliseconds(30000));
+  return framing && wm_.Running();
+}
+
+// A manager announces itself (_NET_SUPPORTING_WM_CHECK) some time before it frames the windows
+// that appear: kwin loads its decorations in between. It is ready once it has framed a window of
+// the desktop's own, which goes again at once. A window mapped while the manager starts may be
+// passed over (openbox), so one that stays unframed for a second is made again.
+bool VirtualDesktop::Framing() {
+  if (Property(root_, "_NET_SUPPORTING_WM_CHECK", XCB_ATOM_WINDOW).empty()) return false;
+  const auto now = std::chrono::steady_clock::now();
+  if (probe_ && now - probeMapped_ > std::chrono::seconds(1)) {
+    xcb_destroy_window(x_, probe_);
+    probe_ = 0;
+  }
+  if (!probe_) {
+    probe_ = xcb_generate_id(x_);
+    xcb_create_window(x_, XCB_COPY_FROM_PARENT, probe_, root_, 0, 0, 10, 10, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(x_, probe_);
+    xcb_flush(x_);
+    probeMapped_ = now;
+  }
+  xcb_query_tree_reply_t* tree = xcb_query_tree_reply(x_, xcb_query_tree(x_, probe_), nullptr);
+  const bool framed = tree && tree->parent != root_;
+  std::free(tree);
+  if (framed) {
+    xcb_destroy_window(x_, probe_);
+    xcb_flush(x_);
+    probe_ = 0;
+  }
+  return framed;
 }
 
 void VirtualDesktop::TearDown() {
@@ -101,6 +140,7 @@ void VirtualDesktop::TearDown() {
   if (x_) xcb_disconnect(x_);
   x_ = nullptr;
   root_ = 0;
+  probe_ = 0;
   xvfb_.Terminate();
 }
 
@@ -132,11 +172,11 @@ xcb_atom_t VirtualDesktop::Atom(const char* name) const {
 }
 
 std::vector<std::uint32_t> VirtualDesktop::Property(unsigned long id, const char* name,
-                                                    xcb_atom_t type) const {
+                                                    xcb_atom_t type, std::uint32_t longest) const {
   std::vector<std::uint32_t> values;
   if (!x_) return values;
   xcb_get_property_reply_t* r = xcb_get_property_reply(
-      x_, xcb_get_property(x_, 0, static_cast<xcb_window_t>(id), Atom(name), type, 0, 4096),
+      x_, xcb_get_property(x_, 0, static_cast<xcb_window_t>(id), Atom(name), type, 0, longest),
       nullptr);
   if (r && r->format == 32) {
     const auto* data = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
@@ -246,6 +286,24 @@ std::vector<unsigned> VirtualDesktop::MotifHints(unsigned long id) const {
   return {h[0], h[1], h[2]};
 }
 
+std::vector<std::pair<int, int>> VirtualDesktop::IconSizes(unsigned long id) const {
+  // Each icon is its width, its height and then its pixels; a 128-pixel one alone is 16 K values.
+  const std::vector<std::uint32_t> icons =
+      Property(id, "_NET_WM_ICON", XCB_ATOM_CARDINAL, 1U << 20);
+  std::vector<std::pair<int, int>> sizes;
+  for (std::size_t at = 0; at + 2 <= icons.size();) {
+    const std::uint64_t w = icons[at], h = icons[at + 1];
+    sizes.emplace_back(static_cast<int>(w), static_cast<int>(h));
+    at += 2 + static_cast<std::size_t>(std::min<std::uint64_t>(w * h, icons.size()));
+  }
+  return sizes;
+}
+
+bool VirtualDesktop::HasState(unsigned long id, const char* state) const {
+  const std::vector<std::uint32_t> states = Property(id, "_NET_WM_STATE", XCB_ATOM_ATOM);
+  return std::find(states.begin(), states.end(), Atom(state)) != states.end();
+}
+
 std::set<unsigned long> VirtualDesktop::PopUps() const {
   std::set<unsigned long> ids;
   if (!x_) return ids;
@@ -280,6 +338,23 @@ std::uint64_t VirtualDesktop::Pixels(int left, int top, int width, int height) c
   return sum;
 }
 
+std::uint32_t VirtualDesktop::Colour(int x, int y) const {
+  std::uint32_t colour = 0;
+  if (!x_) return colour;
+  xcb_get_image_reply_t* r = xcb_get_image_reply(
+      x_,
+      xcb_get_image(x_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(x),
+                    static_cast<std::int16_t>(y), 1, 1, ~0u),
+      nullptr);
+  // A pixel of the 24-bit screen is blue, green, red and a spare byte.
+  if (r && xcb_get_image_data_length(r) >= 3) {
+    const std::uint8_t* d = xcb_get_image_data(r);
+    colour = std::uint32_t{d[2]} << 16 | std::uint32_t{d[1]} << 8 | d[0];
+  }
+  std::free(r);
+  return colour;
+}
+
 bool VirtualDesktop::Activate(unsigned long id) const {
   Tool("xdotool windowactivate --sync " + std::to_string(id));
   return WaitFor([&] { return ActiveWindow() == id; }, milliseconds(5000));
@@ -299,6 +374,21 @@ void VirtualDesktop::RequestClose(unsigned long id) const {
 
 void VirtualDesktop::Minimise(unsigned long id) const {
   Tool("xdotool windowminimize --sync " + std::to_string(id));
+}
+
+void VirtualDesktop::RequestMaximise(unsigned long id) const {
+  xcb_client_message_event_t e{};
+  e.response_type = XCB_CLIENT_MESSAGE;
+  e.format = 32;
+  e.window = static_cast<xcb_window_t>(id);
+  e.type = Atom("_NET_WM_STATE");
+  e.data.data32[0] = 1;  // add
+  e.data.data32[1] = Atom("_NET_WM_STATE_MAXIMIZED_VERT");
+  e.data.data32[2] = Atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+  xcb_send_event(x_, 0, root_,
+                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&e));
+  xcb_flush(x_);
 }
 
 void VirtualDesktop::Move(unsigned long id, int x, int y) const {

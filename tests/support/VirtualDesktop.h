@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/Process.h"
@@ -24,9 +25,9 @@ class VirtualDesktop {
     int left = 0, right = 0, top = 0, bottom = 0;  // of the window manager's frame
   };
 
-  // Starts the server with a screen of this size and the manager (openbox, metacity or icewm; none
-  // when empty), each with its settings, home and log in folder. Ready() tells whether both came
-  // up.
+  // Starts the server with a screen of this size and the manager (openbox, metacity, icewm, kwin
+  // or fluxbox; none when empty), each with its settings, home and log in folder. Ready() tells
+  // whether both came up and the manager frames windows.
   explicit VirtualDesktop(std::filesystem::path folder, std::string manager = "openbox",
                           std::string screen = "1024x768x24");
   ~VirtualDesktop();
@@ -60,31 +61,42 @@ class VirtualDesktop {
   unsigned long ActiveWindow() const;
   // What the window asks of the window manager: {flags, functions, decorations}; empty if none.
   std::vector<unsigned> MotifHints(unsigned long id) const;
+  // The sizes of the icons the window gives the window manager (_NET_WM_ICON), {width, height}
+  // each, in its order.
+  std::vector<std::pair<int, int>> IconSizes(unsigned long id) const;
+  // Whether the window's state (_NET_WM_STATE) holds this one ("_NET_WM_STATE_MAXIMIZED_VERT").
+  bool HasState(unsigned long id, const char* state) const;
   // The pop-up windows on screen (override-redirect and viewable): an open menu is one of them.
   std::set<unsigned long> PopUps() const;
   // A checksum of the screen's pixels in a rectangle.
   std::uint64_t Pixels(int left, int top, int width, int height) const;
+  // The colour of one pixel of the screen, 0xRRGGBB.
+  std::uint32_t Colour(int x, int y) const;
 
   // Activates the window and waits until it is the active one.
   bool Activate(unsigned long id) const;
   // The close request a window manager sends when the user closes a window (WM_DELETE_WINDOW).
   void RequestClose(unsigned long id) const;
   void Minimise(unsigned long id) const;
+  // The request a pager or wmctrl sends to maximise a window (_NET_WM_STATE, both directions).
+  void RequestMaximise(unsigned long id) const;
   void Move(unsigned long id, int x, int y) const;
   // Keys as xdotool names them, separated by spaces ("ctrl+q", "Tab Tab space").
   void Key(const std::string& keys) const;
   void Type(const std::string& text) const;
   void Click(int x, int y) const;
-  // Presses the left button at (x, y), moves in small steps to (x + dx, y + dy) and releases.
+  // Presses the left button at (x, y), moves in ten equal steps to (x + dx, y + dy) and releases.
   void Drag(int x, int y, int dx, int dy) const;
   // Clicks at (x, y) and returns the pop-up window that the click opened within 5 s; 0 when none.
   unsigned long ClickForPopUp(int x, int y) const;
 
  private:
   bool BringUp(const std::string& screen);
+  bool Framing();
   void TearDown();
   xcb_atom_t Atom(const char* name) const;
-  std::vector<std::uint32_t> Property(unsigned long id, const char* name, xcb_atom_t type) const;
+  std::vector<std::uint32_t> Property(unsigned long id, const char* name, xcb_atom_t type,
+                                      std::uint32_t longest = 4096) const;
 
   std::filesystem::path folder_;
   std::string manager_;
@@ -92,5 +104,7 @@ class VirtualDesktop {
   Process xvfb_, wm_;
   xcb_connection_t* x_ = nullptr;
   xcb_window_t root_ = 0;
+  xcb_window_t probe_ = 0;
+  std::chrono::steady_clock::time_point probeMapped_;
   bool ready_ = false;
 };
