@@ -537,8 +537,13 @@ TEST_F(RealProgram, TheWindowIconIsTheInstalledIconThemesOrElseTheBuiltInOne) {
     Process& program = Start(c.name, {{"XDG_DATA_DIRS", share.string()}});
     const unsigned long main = MainWindowOf(program);
     ASSERT_NE(main, 0UL);
-    std::vector<std::pair<int, int>> sizes = desktop_->IconSizes(main);
-    std::sort(sizes.begin(), sizes.end());
+    // The icon comes just after the window's first paint.
+    std::vector<std::pair<int, int>> sizes;
+    WaitFor([&] {
+      sizes = desktop_->IconSizes(main);
+      std::sort(sizes.begin(), sizes.end());
+      return sizes == c.sizes;
+    });
     EXPECT_EQ(sizes, c.sizes);
     EXPECT_TRUE(Quit(program, main));
   }
