@@ -46,9 +46,8 @@ void ExpectSoundBack(const std::vector<Judged>& judged) {
 // Each time the server found the program's stream run dry, it dropped a stretch of whatever was
 // playing: a play may be cut for each. The program's buffer lasts 46 ms, which a machine busy
 // enough (a sanitised build on two cores beside its X server) can keep it from; a player's
-// machine seldom does.
-// Counted from before, the server's count when the recording began: closing a stream can run it
-// dry too.
+// machine seldom does. Counted from before, the server's count when the recording began, since
+// closing a stream runs it dry too.
 int ExcusedByUnderruns(const AudioServer& server, int before) {
   const int underruns = server.Underruns() - before;
   if (underruns > 0)
