@@ -140,13 +140,13 @@ FolderItemPtr _GetApplicationBundleResources() {
   if (!exe) return nullptr;
   const FolderItemPtr binFolder = exe->Parent();
   if (!binFolder || !binFolder->Directory()) return nullptr;
-  const FolderItemPtr bundle = binFolder->Parent();
-  if (!bundle || !bundle->Directory()) return nullptr;
   // Built, the program runs beside its Resources; installed, from the installation's bin folder,
-  // with its pictures and sounds in its data folder.
-  for (const char* name : {"Resources", RS_DATA_FOLDER}) {
-    FolderItemPtr resources = bundle->Child(name);
-    if (resources && resources->Directory()) return resources;
+  // with its pictures and sounds in its data folder, as far from the bin folder as the install
+  // folders were set apart.
+  for (const char* relative : {"../Resources", RS_DATA_FROM_BIN}) {
+    auto resources =
+        std::make_shared<FolderItem>((binFolder->Path() / relative).lexically_normal());
+    if (resources->Directory()) return resources;
   }
   return nullptr;
 }

@@ -9,8 +9,9 @@
 // load are tried again at every call, sounds only once per run, cursors until they are found.
 
 // The bundle's resources folder (the executable's folder's parent's "Resources"), or where there
-// is none, the installed program's data folder ("share/RuvakiSendoru" beside its bin folder);
-// computed anew at every call, nil when a folder on the way is missing.
+// is none, the installed program's data folder (its "RuvakiSendoru" folder of the installation's
+// data folder, reached from the bin folder by the path between the two folders as installed);
+// computed anew at every call, nil when the executable's folder or both of these are missing.
 FolderItemPtr _GetApplicationBundleResources();
 
 SoundPtr SoundVolSnd();

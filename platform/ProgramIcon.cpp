@@ -11,15 +11,14 @@ static void RegisterBuiltInIcon() { Q_INIT_RESOURCE(icon); }
 
 namespace {
 
-// The installed icon theme's, by the name the menu entry gives, so that the windows match the
-// menu; where no theme has it (a build tree, a prefix outside the data folders), the same
-// pictures built into the program. The toolkit keeps the icon until it goes itself.
+// The sizes window managers draw (title bar, task bar, switcher), each drawn for its size and
+// read from the program itself: searching the icon themes for the menu entry's icon would cost a
+// megabyte of memory. The toolkit keeps the icon until it goes itself.
 void SetProgramIcon() {
   RegisterBuiltInIcon();
-  QIcon builtIn;
-  builtIn.addFile(QStringLiteral(":/icon/48.png"));
-  builtIn.addFile(QStringLiteral(":/icon/128.png"));
-  QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("RuvakiSendoru"), builtIn));
+  QIcon icon;
+  for (int size : {16, 32, 48, 128}) icon.addFile(QStringLiteral(":/icon/%1.png").arg(size));
+  QGuiApplication::setWindowIcon(icon);
 }
 
 }  // namespace

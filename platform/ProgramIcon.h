@@ -1,7 +1,6 @@
 #pragma once
 
 // Platform-internal: the icon every window of the program shows (title bars, task bars, window
-// switchers), set once for the application. Looking it up in the icon themes takes about a tenth
-// of the start-up, so it is set once the first window has been painted (later calls do nothing);
-// the windows on screen take it then, later ones as they are made.
+// switchers), set once for the application once the first window has been painted (later calls
+// do nothing); the windows on screen take it then, later ones as they are made.
 void SetProgramIconAfterFirstPaint();

@@ -273,6 +273,7 @@ void Window::MakeTop() {
   EnsureMenuShortcutRouting();
   EnsureGrabFocusFilter();
   EnsureFixedSizeFilter();
+  EnsureDesktopFileNameHint();
   auto* top = new WindowTop(this);
   auto* layout = new QVBoxLayout(top);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -3,7 +3,10 @@
 #include <xcb/xcb.h>
 
 #include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPlatformSurfaceEvent>
 #include <QWidget>
 #include <QWindow>
 #include <bit>
@@ -108,7 +111,46 @@ class FixedSizeFilter : public QAbstractNativeEventFilter {
   xcb_atom_t state_, vertical_, horizontal_;
 };
 
+// Names each window's application as it is made, before it is shown, where the window manager
+// reads it when it takes the window on.
+class DesktopFileNameFilter : public QObject {
+ public:
+  explicit DesktopFileNameFilter(xcb_connection_t* c)
+      : c_(c),
+        utf8_(Atom(c, "UTF8_STRING")),
+        kde_(Atom(c, "_KDE_NET_WM_DESKTOP_FILE")),
+        gtk_(Atom(c, "_GTK_APPLICATION_ID")) {}
+
+  bool eventFilter(QObject* object, QEvent* event) override {
+    if (event->type() != QEvent::PlatformSurface || !object->isWindowType()) return false;
+    if (static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() !=
+        QPlatformSurfaceEvent::SurfaceCreated)
+      return false;
+    const QByteArray name = QGuiApplication::desktopFileName().toUtf8();
+    if (name.isEmpty() || utf8_ == XCB_ATOM_NONE) return false;
+    const auto id = static_cast<xcb_window_t>(static_cast<QWindow*>(object)->winId());
+    for (const xcb_atom_t atom : {kde_, gtk_}) {
+      if (atom == XCB_ATOM_NONE) continue;
+      xcb_change_property(c_, XCB_PROP_MODE_REPLACE, id, atom, utf8_, 8,
+                          static_cast<uint32_t>(name.size()), name.constData());
+    }
+    return false;
+  }
+
+ private:
+  xcb_connection_t* c_;
+  xcb_atom_t utf8_, kde_, gtk_;
+};
+
 }  // namespace
+
+void EnsureDesktopFileNameHint() {
+  static DesktopFileNameFilter* filter = nullptr;
+  xcb_connection_t* c = X11Connection();
+  if (filter || !QCoreApplication::instance() || !c) return;
+  filter = new DesktopFileNameFilter(c);
+  QCoreApplication::instance()->installEventFilter(filter);
+}
 
 void EnsureGrabFocusFilter() {
   static GrabFocusFilter* filter = nullptr;

@@ -14,6 +14,11 @@ void EnsureGrabFocusFilter();
 // once to leave it, and the manager puts it back as it was. Installed once.
 void EnsureFixedSizeFilter();
 
+// Writes the application's desktop file name (QGuiApplication::desktopFileName) on every window
+// the program makes, as _KDE_NET_WM_DESKTOP_FILE and _GTK_APPLICATION_ID, by which task bars match
+// windows to their menu entry; the toolkit passes it on Wayland but not on X11. Installed once.
+void EnsureDesktopFileNameHint();
+
 // Asks for exactly these boxes and functions of a window with a title bar (_MOTIF_WM_HINTS); the
 // toolkit leaves every function on when no box is asked for.
 void SetMotifHints(QWidget* top, bool close, bool minimize, bool maximize, bool resizeable);

@@ -51,9 +51,10 @@ TEST_F(AssetsTest, TheResourcesFolderIsBesideTheExecutablesFolder) {
 }
 
 // Installed, the program runs from the installation's bin folder; its pictures and sounds are in
-// its data folder there. A Resources folder beside the bin folder comes first.
+// its data folder, where the install folders this build was configured with put it. A Resources
+// folder beside the bin folder comes first.
 TEST_F(AssetsTest, TheInstalledProgramFindsItsDataFolder) {
-  const fs::path data = bundle_ / RS_DATA_FOLDER;
+  const fs::path data = (bundle_ / "bin" / RS_DATA_FROM_BIN).lexically_normal();
   fs::create_directories(data);
   assetfiles::WritePng(data / "FieldPict.png", 253, 253);
   ASSERT_TRUE(_GetApplicationBundleResources());

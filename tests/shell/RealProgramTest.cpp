@@ -512,29 +512,24 @@ TEST_F(RealProgram, ALevelChosenInTheRosterWindowsPopUpKeepsThePlayerSelected) {
             "000\t1\t2\r1\t0\t権兵衛\t0\r1\t1\tA\t1\r1\t2\tBee\t1\r");
 }
 
-// The icon of the menu entry, from the icon theme, where one is installed; the one built into the
-// program elsewhere (a build tree, a prefix the desktop does not search). The installed one here is
-// another picture in a size the built-in one has not.
-TEST_F(RealProgram, TheWindowIconIsTheInstalledIconThemesOrElseTheBuiltInOne) {
+// The window icon is the program's own, in the sizes window managers draw, with or without an
+// installed icon theme: a theme holding another picture under the menu entry's icon name (in one
+// size, which the window would then show alone) is not searched.
+TEST_F(RealProgram, TheWindowIconIsTheProgramsOwnWhateverTheIconThemesHold) {
   const fs::path share = tmp_ / "share";
   const fs::path theme = share / "icons" / "hicolor";
   fs::create_directories(theme / "32x32" / "apps");
   std::ofstream(theme / "index.theme") << "[Icon Theme]\nName=Hicolor\nDirectories=32x32/apps\n\n"
                                           "[32x32/apps]\nSize=32\nContext=Applications\n"
                                           "Type=Threshold\n";
-  struct Case {
-    const char* name;
-    bool installed;
-    std::vector<std::pair<int, int>> sizes;
-  };
-  const Case cases[] = {{"builtin", false, {{48, 48}, {128, 128}}},
-                        {"installed", true, {{32, 32}}}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.installed)
+  const std::vector<std::pair<int, int>> own = {{16, 16}, {32, 32}, {48, 48}, {128, 128}};
+  for (const bool installed : {false, true}) {
+    SCOPED_TRACE(installed ? "another icon installed" : "no icon installed");
+    if (installed)
       fs::copy_file(ResourcesPath() / "IconPict.png",
-                    theme / "32x32" / "apps" / "RuvakiSendoru.png");
-    Process& program = Start(c.name, {{"XDG_DATA_DIRS", share.string()}});
+                    theme / "32x32" / "apps" / "io.github.ruvakisendoru.RuvakiSendoru.png");
+    Process& program =
+        Start(installed ? "installed" : "builtin", {{"XDG_DATA_DIRS", share.string()}});
     const unsigned long main = MainWindowOf(program);
     ASSERT_NE(main, 0UL);
     // The icon comes just after the window's first paint.
@@ -542,9 +537,9 @@ TEST_F(RealProgram, TheWindowIconIsTheInstalledIconThemesOrElseTheBuiltInOne) {
     WaitFor([&] {
       sizes = desktop_->IconSizes(main);
       std::sort(sizes.begin(), sizes.end());
-      return sizes == c.sizes;
+      return sizes == own;
     });
-    EXPECT_EQ(sizes, c.sizes);
+    EXPECT_EQ(sizes, own);
     EXPECT_TRUE(Quit(program, main));
   }
 }

@@ -5,11 +5,13 @@
 #include <xcb/xcb.h>
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -54,6 +56,40 @@ class ProgramOnDisplay {
   ProgramOnDisplay& operator=(const ProgramOnDisplay&) = delete;
 
   long PeakMemoryKb() const { return ::PeakMemoryKb(program_.Pid()); }
+
+  // What a task bar matches a window to its menu entry by: the class of its WM_CLASS and the
+  // desktop file name the window carries.
+  struct Names {
+    xcb_window_t window;
+    bool mapped;
+    std::string wmClass, kdeDesktopFile, gtkApplicationId;
+  };
+  // Those of every top-level window that has a WM_CLASS.
+  std::vector<Names> TopLevelNames() {
+    std::vector<Names> found;
+    xcb_connection_t* c = connection_;
+    if (!c || xcb_connection_has_error(c)) return found;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    if (!tree) return found;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+      const std::string wmClass = Property(children[i], XCB_ATOM_WM_CLASS);
+      // "instance\0class\0"
+      const std::size_t end = wmClass.find('\0');
+      if (end == std::string::npos) continue;
+      xcb_get_window_attributes_reply_t* attributes =
+          xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr);
+      const bool mapped = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+      free(attributes);
+      found.push_back({children[i], mapped,
+                       wmClass.substr(end + 1, wmClass.find('\0', end + 1) - end - 1),
+                       Property(children[i], Atom("_KDE_NET_WM_DESKTOP_FILE")),
+                       Property(children[i], Atom("_GTK_APPLICATION_ID"))});
+    }
+    free(tree);
+    return found;
+  }
 
   // The window once it is shown and `done` holds for its picture; null when that does not happen
   // within the time given.
@@ -105,6 +141,29 @@ class ProgramOnDisplay {
     return found;
   }
 
+  xcb_atom_t Atom(const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        connection_, xcb_intern_atom(connection_, 1, std::strlen(name), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+    free(r);
+    return atom;
+  }
+
+  // A window's property as bytes, "" when it has none.
+  std::string Property(xcb_window_t window, xcb_atom_t property) {
+    if (property == XCB_ATOM_NONE) return "";
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        connection_,
+        xcb_get_property(connection_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+        nullptr);
+    std::string value;
+    if (r && r->format == 8)
+      value.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                   xcb_get_property_value_length(r));
+    free(r);
+    return value;
+  }
+
   VirtualDesktop desktop_;
   Process program_;
   xcb_connection_t* connection_ = nullptr;
@@ -135,15 +194,20 @@ std::string Field(const fs::path& desktopEntry, const std::string& key) {
 
 const char kAppId[] = "io.github.ruvakisendoru.RuvakiSendoru";
 
-// The build installed into a fresh prefix, as a desktop or a package installs it.
+// Installs a build tree into prefix, as a desktop or a package installs it; "" when it went well,
+// else what the installation said.
+std::string Install(const std::string& buildDir, const fs::path& prefix, const TempDir& dir) {
+  const std::string install = std::string("'") + RS_CMAKE_COMMAND + "' --install '" + buildDir +
+                              "' --prefix '" + prefix.string() + "' > '" +
+                              (dir / "install.log").string() + "' 2>&1";
+  if (std::system(install.c_str()) == 0) return "";
+  return "installation failed:\n" + ReadFile(dir / "install.log");
+}
+
+// The build installed into a fresh prefix.
 class Installed : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string install = std::string("'") + RS_CMAKE_COMMAND + "' --install '" +
-                                RS_BUILD_DIR + "' --prefix '" + prefix_.string() + "' > '" +
-                                (dir_ / "install.log").string() + "' 2>&1";
-    ASSERT_EQ(std::system(install.c_str()), 0) << ReadFile(dir_ / "install.log");
-  }
+  void SetUp() override { ASSERT_EQ(Install(RS_BUILD_DIR, prefix_, dir_), ""); }
 
   fs::path Share(const std::string& path) const { return prefix_ / "share" / path; }
   fs::path Entry() const { return Share("applications/" + std::string(kAppId) + ".desktop"); }
@@ -163,20 +227,47 @@ class Installed : public ::testing::Test {
 };
 
 // Installed, the program finds its pictures in the installation's data folder, and its desktop
-// entry names the installed program and icon.
+// entry names the installed program and its icon, by the application's id, at every size desktops
+// ask for.
 TEST_F(Installed, TheProgramShowsItsPicturesAndItsMenuEntryLeadsToIt) {
   ASSERT_TRUE(fs::is_regular_file(Entry()));
   EXPECT_TRUE(fs::is_regular_file(Program())) << Program();
-  for (const char* size : {"48x48", "128x128"}) {
+  EXPECT_EQ(Field(Entry(), "Icon"), kAppId);
+  for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    const std::string folder = std::to_string(size) + "x" + std::to_string(size);
     const fs::path icon =
-        Share("icons/hicolor/" + std::string(size) + "/apps/" + Field(Entry(), "Icon") + ".png");
-    EXPECT_EQ(QImage(QString::fromStdString(icon.string())).width(), std::atoi(size)) << icon;
+        Share("icons/hicolor/" + folder + "/apps/" + Field(Entry(), "Icon") + ".png");
+    const QImage image(QString::fromStdString(icon.string()));
+    EXPECT_EQ(image.size(), QSize(size, size)) << icon;
+    EXPECT_TRUE(image.hasAlphaChannel()) << icon;
   }
 
   ProgramOnDisplay shown(Program(), dir_);
   const QImage window = shown.WaitForWindow(std::chrono::seconds(60),
                                             [](const QImage& w) { return BackdropShown(w) > 0.2; });
   EXPECT_FALSE(window.isNull()) << "the installed program showed no window with its backdrop";
+}
+
+// A task bar matches the program's windows to its menu entry: every window's class is the entry's
+// StartupWMClass, and the windows on screen carry the entry's name as their desktop file name.
+TEST_F(Installed, TheWindowsCarryTheNamesOfTheirMenuEntry) {
+  const std::string wmClass = Field(Entry(), "StartupWMClass");
+  ASSERT_NE(wmClass, "");
+  ProgramOnDisplay shown(Program(), dir_);
+  ASSERT_FALSE(shown
+                   .WaitForWindow(std::chrono::seconds(60),
+                                  [](const QImage& w) { return BackdropShown(w) > 0.2; })
+                   .isNull())
+      << "the program showed no window";
+  const auto names = shown.TopLevelNames();
+  ASSERT_TRUE(std::any_of(names.begin(), names.end(), [](const auto& n) { return n.mapped; }));
+  for (const auto& window : names) {
+    SCOPED_TRACE("window " + std::to_string(window.window));
+    EXPECT_EQ(window.wmClass, wmClass);
+    if (!window.mapped) continue;
+    EXPECT_EQ(window.kdeDesktopFile, kAppId);
+    EXPECT_EQ(window.gtkApplicationId, kAppId);
+  }
 }
 
 // What software centres and menus read: the listing, the menu entry and the icon it names agree,
@@ -220,6 +311,21 @@ TEST_F(Installed, TheProgramIsHeardThroughItsInstalledSoundModule) {
       std::chrono::seconds(60), std::chrono::milliseconds(0)))
       << "the loudest sample heard was " << loudest << "\n"
       << desk.Logs();
+}
+
+// Installed with its commands two folders below the prefix, and the whole installation moved
+// elsewhere afterwards, the program finds its pictures by the paths between its install folders.
+TEST(Relocated, AProgramInADeeperBinFolderOfAMovedPrefixShowsItsPictures) {
+  TempDir dir;
+  ASSERT_EQ(Install(RS_DEEP_BIN_BUILD_DIR, dir / "prefix", dir), "");
+  fs::rename(dir / "prefix", dir / "moved");
+  const fs::path program = dir / "moved" / "games" / "bin" / "RuvakiSendoru";
+  ASSERT_TRUE(fs::is_regular_file(program));
+
+  ProgramOnDisplay shown(program, dir);
+  const QImage window = shown.WaitForWindow(std::chrono::seconds(60),
+                                            [](const QImage& w) { return BackdropShown(w) > 0.2; });
+  EXPECT_FALSE(window.isNull()) << "the moved program showed no window with its backdrop";
 }
 
 // Pictures in place of the program's own that it cannot use, each a small file: the pictures are

@@ -1157,12 +1157,12 @@ int main(int argc, char** argv) {
   SaveImage(out, MakeButton(false, ButtonState::Disabled), "QuitButtonPictD.png");
   SaveImage(out, MakeWinnerPict(0, jpFamily), "Winner0Pict.png");
   SaveImage(out, MakeWinnerPict(1, jpFamily), "Winner1Pict.png");
-  // The program's icon on the desktop, in the icon theme's sizes.
-  for (int size : {48, 128}) {
+  // The program's icon on the desktop, under the application's id, in the sizes desktops ask for.
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
     const QString folder = QString("icons/hicolor/%1x%1/apps").arg(size);
     QDir().mkpath(out.dir + "/" + folder);
     SaveImage(out, MakeBoardTile(size, QImage::Format_ARGB32_Premultiplied, Qt::transparent),
-              folder + "/RuvakiSendoru.png");
+              folder + "/io.github.ruvakisendoru.RuvakiSendoru.png");
   }
 
   MakeSounds(out);
