@@ -453,17 +453,22 @@ TEST_P(Desktop, EveryWindowAsksTheWindowManagerForItsOwnBoxesAndShowsThePrograms
     EXPECT_TRUE(h[0] & kFunctions) << c.window;
     EXPECT_EQ(h[1], c.functions) << c.window << " window asks for other boxes";
   }
-  // The program's icon on each, in the sizes the icon theme has it (built into the program when no
-  // installed theme has it).
-  const std::vector<std::pair<int, int>> icon = {{48, 48}, {128, 128}};
-  for (const Case& c : cases) {
+  // The program's icon on each, in the sizes built into the program, and the names a task bar
+  // matches it to the menu entry by: its class and its desktop file name.
+  const std::vector<std::pair<int, int>> icon = {{16, 16}, {32, 32}, {48, 48}, {128, 128}};
+  std::vector<Case> every(std::begin(cases), std::end(cases));
+  every.push_back({"About", about, 0});
+  for (const Case& c : every) {
     std::vector<std::pair<int, int>> sizes = D().IconSizes(c.id);
     std::sort(sizes.begin(), sizes.end());
     EXPECT_EQ(sizes, icon) << c.window << " window shows no icon of the program's";
+    const std::string wmClass = D().TextProperty(c.id, "WM_CLASS");  // instance\0class\0
+    EXPECT_EQ(wmClass.substr(wmClass.find('\0') + 1), std::string("RuvakiSendoru\0", 14))
+        << c.window;
+    EXPECT_EQ(D().TextProperty(c.id, "_KDE_NET_WM_DESKTOP_FILE"),
+              "io.github.ruvakisendoru.RuvakiSendoru")
+        << c.window;
   }
-  std::vector<std::pair<int, int>> sizes = D().IconSizes(about);
-  std::sort(sizes.begin(), sizes.end());
-  EXPECT_EQ(sizes, icon) << "the About box shows no icon of the program's";
 
   std::vector<unsigned> h = D().MotifHints(about);
   ASSERT_EQ(h.size(), 3U) << "the About box sets no hints";

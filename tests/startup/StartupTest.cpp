@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -74,7 +73,7 @@ class ProgramOnDisplay {
     if (!tree) return found;
     const xcb_window_t* children = xcb_query_tree_children(tree);
     for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-      const std::string wmClass = Property(children[i], XCB_ATOM_WM_CLASS);
+      const std::string wmClass = desktop_.TextProperty(children[i], "WM_CLASS");
       // "instance\0class\0"
       const std::size_t end = wmClass.find('\0');
       if (end == std::string::npos) continue;
@@ -84,8 +83,8 @@ class ProgramOnDisplay {
       free(attributes);
       found.push_back({children[i], mapped,
                        wmClass.substr(end + 1, wmClass.find('\0', end + 1) - end - 1),
-                       Property(children[i], Atom("_KDE_NET_WM_DESKTOP_FILE")),
-                       Property(children[i], Atom("_GTK_APPLICATION_ID"))});
+                       desktop_.TextProperty(children[i], "_KDE_NET_WM_DESKTOP_FILE"),
+                       desktop_.TextProperty(children[i], "_GTK_APPLICATION_ID")});
     }
     free(tree);
     return found;
@@ -139,29 +138,6 @@ class ProgramOnDisplay {
     }
     free(tree);
     return found;
-  }
-
-  xcb_atom_t Atom(const char* name) {
-    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
-        connection_, xcb_intern_atom(connection_, 1, std::strlen(name), name), nullptr);
-    const xcb_atom_t atom = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-    free(r);
-    return atom;
-  }
-
-  // A window's property as bytes, "" when it has none.
-  std::string Property(xcb_window_t window, xcb_atom_t property) {
-    if (property == XCB_ATOM_NONE) return "";
-    xcb_get_property_reply_t* r = xcb_get_property_reply(
-        connection_,
-        xcb_get_property(connection_, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
-        nullptr);
-    std::string value;
-    if (r && r->format == 8)
-      value.assign(static_cast<const char*>(xcb_get_property_value(r)),
-                   xcb_get_property_value_length(r));
-    free(r);
-    return value;
   }
 
   VirtualDesktop desktop_;

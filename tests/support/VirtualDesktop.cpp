@@ -186,6 +186,21 @@ std::vector<std::uint32_t> VirtualDesktop::Property(unsigned long id, const char
   return values;
 }
 
+std::string VirtualDesktop::TextProperty(unsigned long id, const char* name) const {
+  std::string text;
+  if (!x_) return text;
+  xcb_get_property_reply_t* r =
+      xcb_get_property_reply(x_,
+                             xcb_get_property(x_, 0, static_cast<xcb_window_t>(id), Atom(name),
+                                              XCB_GET_PROPERTY_TYPE_ANY, 0, 256),
+                             nullptr);
+  if (r && r->format == 8)
+    text.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                static_cast<std::size_t>(xcb_get_property_value_length(r)));
+  std::free(r);
+  return text;
+}
+
 std::string VirtualDesktop::Title(unsigned long id) const {
   std::string title;
   if (!x_) return title;

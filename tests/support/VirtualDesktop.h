@@ -52,6 +52,9 @@ class VirtualDesktop {
   // The top-level windows that the window manager lists with this title, of any process.
   std::vector<unsigned long> WindowsTitled(const std::string& title) const;
   std::string Title(unsigned long id) const;
+  // A property of 8-bit units of any type (WM_CLASS, a UTF8_STRING), as bytes; "" when the window
+  // has none.
+  std::string TextProperty(unsigned long id, const char* name) const;
   Geometry GeometryOf(unsigned long id) const;
   bool Viewable(unsigned long id) const { return GeometryOf(id).viewable; }
   Extents FrameExtents(unsigned long id) const;
