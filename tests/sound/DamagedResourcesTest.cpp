@@ -60,24 +60,6 @@ bool WithoutPictures(const fs::path& resources) {
   return true;
 }
 
-// A copy of the program's bundle (program, audio module and resources) with its resources
-// damaged. The program is linked where the file system allows and copied otherwise.
-std::string MakeBundle(const fs::path& bundle, const Attack& attack) {
-  std::error_code ec;
-  fs::create_directories(bundle / "bin", ec);
-  for (const fs::path& name : {fs::path("RuvakiSendoru"), SoundModuleFromBin()}) {
-    const fs::path from = ProgramPath().parent_path() / name;
-    const fs::path to = (bundle / "bin" / name).lexically_normal();
-    fs::create_directories(to.parent_path(), ec);
-    if (!ec) fs::create_hard_link(from, to, ec);
-    if (ec) fs::copy_file(from, to, ec);
-    if (ec) return "cannot make the bundle: " + ec.message();
-  }
-  fs::copy(ResourcesPath(), bundle / "Resources", fs::copy_options::recursive, ec);
-  if (ec) return "cannot make the bundle: " + ec.message();
-  return attack.damage(bundle / "Resources") ? "" : "cannot damage the bundle's resources";
-}
-
 // Plays one game with the bundle's program and quits; returns what went wrong, empty when nothing
 // did.
 std::string PlayAndQuit(const fs::path& folder) {
@@ -144,7 +126,10 @@ TEST(DamagedResourcesTest, TheProgramShowsItsWindowPlaysAGameAndQuits) {
   std::vector<std::unique_ptr<TempDir>> folders;
   for (const Attack& attack : attacks) {
     folders.push_back(std::make_unique<TempDir>());
-    ASSERT_EQ(MakeBundle(folders.back()->Path() / "bundle", attack), "") << attack.what;
+    const fs::path bundle = folders.back()->Path() / "bundle";
+    ASSERT_EQ(MakeBundle(bundle), "") << attack.what;
+    ASSERT_TRUE(attack.damage(bundle / "Resources"))
+        << "cannot damage the resources: " << attack.what;
   }
   // Two stacks (X server, window manager, audio server, program) at a time, so that a machine of
   // two cores is not asked for more than it has.

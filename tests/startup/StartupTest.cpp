@@ -258,9 +258,7 @@ TEST(Startup, PicturesThatCannotBeUsedHoldUpNeitherTheWindowNorAQuit) {
     SCOPED_TRACE(std::string("every picture ") + attack.what);
     TempDir dir;
     const fs::path bundle = dir / "bundle";
-    fs::create_directories(bundle / "bin");
-    fs::copy_file(ProgramPath(), bundle / "bin" / "RuvakiSendoru");
-    fs::copy(ProgramPath().parent_path().parent_path() / "Resources", bundle / "Resources");
+    ASSERT_EQ(MakeBundle(bundle), "");
     ASSERT_TRUE(everyPicture(bundle / "Resources", attack.made));
 
     {
