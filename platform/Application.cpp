@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -28,8 +29,11 @@ int g_signalFds[2] = {-1, -1};
 constexpr int kQuitSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 void OnTerminationSignal(int) {
+  // The interrupted code may be between a failed call and its reading of errno.
+  const int savedErrno = errno;
   char c = 1;
   if (g_signalFds[0] >= 0) (void)!write(g_signalFds[0], &c, 1);
+  errno = savedErrno;
 }
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include "platform/FolderItem.h"
 #include "platform/Graphics.h"
+#include "platform/PngData.h"
 
 struct Picture::Impl {
   QImage image;
@@ -68,6 +69,9 @@ std::shared_ptr<Picture> Picture::Open(const std::string& path) {
   reader.setAutoDetectImageFormat(false);
   const QSize size = reader.size();  // from the header alone
   if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide) return nullptr;
+  // The decoder inflates whatever image data follows the rows it needs, gigabytes from a file
+  // within the bounds; such data is damage and is not decoded.
+  if (!PngDataWithinHeader(fd)) return nullptr;
   const QImage loaded = reader.read();
   if (loaded.isNull() || loaded.width() <= 0 || loaded.height() <= 0) return nullptr;
   auto p = std::make_shared<Picture>(0, 0, 32);

@@ -22,8 +22,9 @@ class Picture {
   static constexpr std::size_t kMaxFileBytes = std::size_t{8} << 20;
   static constexpr int kMaxSide = 1024;
 
-  // nullptr when the file is missing or not a regular file, is not a PNG file, or is larger than
-  // kMaxFileBytes or than kMaxSide on either side by its header (then it is not decoded).
+  // nullptr when the file is missing or not a regular file, is not a PNG file, is larger than
+  // kMaxFileBytes or than kMaxSide on either side by its header, or its image data inflates past
+  // the size its header gives (then it is not decoded).
   static std::shared_ptr<Picture> Open(const std::string& path);
 
   int Width() const;

@@ -82,7 +82,8 @@ TEST_F(GuiTest, AnAlertWithoutACancelTextHasTheActionButtonAlone) {
       else
         ButtonTitled(box, "OK")->click();
     });
-    alert.ShowModal();
+    // Either way is the one button's answer.
+    EXPECT_TRUE(alert.ShowModal()) << (byCloseBox ? "closed" : "pressed");
     EXPECT_EQ(buttons, 1u) << (byCloseBox ? "closed" : "pressed");
   }
 }

@@ -245,6 +245,14 @@ std::string ClaimingSize(std::string png, int w, int h) {
   return png;
 }
 
+// An interlaced black picture, 8 x 1024 at one bit a pixel: its seven passes' rows, each led by a
+// filter byte, take 3840 bytes where its rows alone would take 2048.
+const char kInterlaced[] =
+    "\x89PNG\r\n\x1a\n\x00\x00\x00\x0dIHDR\x00\x00\x00\x08\x00\x00\x04\x00\x01\x00\x00\x00"
+    "\x01\x83\x6f\x15\xce\x00\x00\x00\x1aIDAT\x78\xda\xed\xc1\x01\x0d\x00\x00\x00\xc2\xa0"
+    "\xf7\x4f\x6d\x0f\x07\x14\x00\x00\x00\xfc\x1b\x0f\x00\x00\x01\xd5\xe2\xbc\x6e\x00\x00"
+    "\x00\x00IEND\xae\x42\x60\x82";
+
 // The bounds at their edges, and headers that disagree with the data.
 TEST(Picture, OnlyPicturesWithinTheBoundsAreDecoded) {
   const int side = Picture::kMaxSide;
@@ -263,7 +271,8 @@ TEST(Picture, OnlyPicturesWithinTheBoundsAreDecoded) {
       {"a byte larger", small + std::string(Picture::kMaxFileBytes - small.size() + 1, '\0')},
       {"a header claiming 5792 x 5792 over 8 x 8", ClaimingSize(small, 5792, 5792)},
       {"a header claiming 64 x 64 over 8 x 8", ClaimingSize(small, 64, 64)},
-      {"a header claiming 8 x 8 over 5792 x 5792", ClaimingSize(BlackPng(5792, 5792), 8, 8), 8, 8},
+      {"a header claiming 8 x 8 over 5792 x 5792", ClaimingSize(BlackPng(5792, 5792), 8, 8)},
+      {"interlaced", std::string(kInterlaced, sizeof kInterlaced - 1), 8, 1024},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -293,6 +302,25 @@ TEST(Picture, APictureFarLargerThanTheProgramDrawsIsRefusedBeforeItIsDecoded) {
     EXPECT_FALSE(Picture::Open(huge.string())) << side;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << side;
     EXPECT_LT(PeakMemoryKb(getpid()) - peakBefore, 32 * 1024) << side << ": kB more at the peak";
+  }
+}
+
+// A file within both bounds whose image data inflates far past its header's size (a thousand
+// times the file, gigabytes at the largest file allowed) is damaged, found so as soon as the data
+// passes that size, before the decoder would inflate all of it.
+TEST(Picture, ImageDataBeyondItsHeadersSizeIsNotInflated) {
+  TempDir dir;
+  const int side = Picture::kMaxSide;
+  struct Case {
+    const char* name;
+    int width, height;
+  } cases[] = {{"1 x 1", 1, 1}, {"as large as allowed", side, side}};
+  for (const Case& c : cases) {
+    const auto path = dir.Write("p.png", InflatingPng(c.width, c.height, Picture::kMaxFileBytes));
+    ASSERT_LE(std::filesystem::file_size(path), Picture::kMaxFileBytes);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Picture::Open(path.string())) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
   }
 }
 }  // namespace

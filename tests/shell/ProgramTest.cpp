@@ -18,19 +18,6 @@
 
 namespace {
 
-// True once the process catches SIGTERM, that is once the program can quit cleanly on it.
-bool CatchesTerm(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("SigCgt:", 0) == 0) {
-      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-      return (mask >> (SIGTERM - 1)) & 1ULL;
-    }
-  }
-  return false;
-}
-
 // Runs the real program offscreen with its preferences under configHome until it is up, then ends
 // it as the session would end it; returns its exit code, or nullopt when it never came up or did
 // not end. Its leaks are checked at its exit, so a leak fails the run.
@@ -41,8 +28,8 @@ std::optional<int> RunProgramOnce(const std::filesystem::path& configHome) {
   start.checkLeaks = true;
   Process program = StartProgram(start);
   std::optional<int> result;
-  if (WaitFor([&] { return !program.Running() || CatchesTerm(program.Pid()); }, milliseconds(30000),
-              milliseconds(10)) &&
+  if (WaitFor([&] { return !program.Running() || Catches(program.Pid(), SIGTERM); },
+              milliseconds(30000), milliseconds(10)) &&
       program.Running()) {
     program.Signal(SIGTERM);
     // A program that does not end on SIGTERM within the time is stuck: it is killed and fails.

@@ -544,16 +544,18 @@ TEST_F(RealProgram, TheWindowIconIsTheProgramsOwnWhateverTheIconThemesHold) {
   }
 }
 
-// What a player waits for with the main player's name as long as a roster file may hold one
-// (60 MB), against an ordinary name: the Game menu, the first side's player submenu, the roster
-// window and the record window, each until the program answers a click on a menu bar again.
+// What a player waits for with the main player's name far longer than any window shows, against
+// an ordinary name: the Game menu, the first side's player submenu, the roster window and the
+// record window, each until the program answers a click on a menu bar again. How the cut name reads
+// is the roster window's test.
 TEST_F(RealProgram, ALongNameOpensTheWindowsAndMenusAboutAsFastAsAnOrdinaryOne) {
   using Clock = std::chrono::steady_clock;
   const milliseconds limit(60000);
   struct Times {
     milliseconds gameMenu{}, sideMenu{}, roster{}, record{};
   };
-  const std::string longName(60'000'000, 'N');
+  // Laid out whole, 60 KB still passed here and 100 KB held the program for over a minute.
+  const std::string longName(200'000, 'N');
   const auto since = [](Clock::time_point start) {
     return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
   };

@@ -1,13 +1,13 @@
-// The real program with one of its sounds or pictures damaged, or crafted beyond what it can use,
-// shows its window at once, plays a whole game between two computers and ends when it is quit: the
-// start button starts the game, and the quit button, which does nothing while a game runs, quits
-// the program once the game is over. What it cannot use it does without, at no cost.
+// The real program with one of its sounds damaged, or crafted beyond what it can use, or without
+// its pictures, shows its window, plays a whole game between two computers and ends when it is
+// quit: the start button starts the game, and the quit button, which does nothing while a game
+// runs, quits the program once the game is over. What it cannot use it does without, at no cost.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,7 +17,6 @@
 
 #include "tests/sound/AudioServer.h"
 #include "tests/sound/Desk.h"
-#include "tests/support/BlackPng.h"
 #include "tests/support/PreferencesFile.h"
 #include "tests/support/Process.h"
 #include "tests/support/Program.h"
@@ -29,7 +28,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace wavefile;
-using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
@@ -55,31 +53,11 @@ Damage Put(const std::string& file, const std::string& bytes) {
   };
 }
 
-Damage PutInPlaceOfEveryPicture(const std::string& bytes) {
-  return [=](const fs::path& resources) {
-    for (const auto& file : fs::directory_iterator(resources))
-      if (file.path().extension() == ".png" && !Put(file.path().filename(), bytes)(resources))
-        return false;
-    return true;
-  };
-}
-
-// A copy of the program's bundle (program, audio module and resources) with its resources
-// damaged. The program is linked where the file system allows and copied otherwise.
-std::string MakeBundle(const fs::path& bundle, const Attack& attack) {
+bool WithoutPictures(const fs::path& resources) {
   std::error_code ec;
-  fs::create_directories(bundle / "bin", ec);
-  for (const fs::path& name : {fs::path("RuvakiSendoru"), SoundModuleFromBin()}) {
-    const fs::path from = ProgramPath().parent_path() / name;
-    const fs::path to = (bundle / "bin" / name).lexically_normal();
-    fs::create_directories(to.parent_path(), ec);
-    if (!ec) fs::create_hard_link(from, to, ec);
-    if (ec) fs::copy_file(from, to, ec);
-    if (ec) return "cannot make the bundle: " + ec.message();
-  }
-  fs::copy(ResourcesPath(), bundle / "Resources", fs::copy_options::recursive, ec);
-  if (ec) return "cannot make the bundle: " + ec.message();
-  return attack.damage(bundle / "Resources") ? "" : "cannot damage the bundle's resources";
+  for (const auto& file : fs::directory_iterator(resources))
+    if (file.path().extension() == ".png" && !fs::remove(file.path(), ec)) return false;
+  return true;
 }
 
 // Plays one game with the bundle's program and quits; returns what went wrong, empty when nothing
@@ -93,11 +71,10 @@ std::string PlayAndQuit(const fs::path& folder) {
   if (!desk.WritePrefs(kSettingsFileName, "03231050305030") ||
       !desk.WritePrefs(kRosterFileName, "0\t1\t0\r"))
     return "cannot write the preferences files";
-  const auto start = Clock::now();
+  // Sounds are read at their first play, so none holds up the window; how long pictures may is
+  // the start-up test's.
   if (!desk.StartProgram(folder / "bundle" / "bin" / "RuvakiSendoru", server.Address(), {}))
     return "the main window never showed:\n" + desk.Logs();
-  // At once, with room for a loaded machine.
-  if (Clock::now() - start > seconds(20)) return "the main window showed only after 20 s";
 
   // Clicks on the start button once a game runs do nothing, so a first click lost while the
   // window settles costs nothing.
@@ -141,19 +118,31 @@ TEST(DamagedResourcesTest, TheProgramShowsItsWindowPlaysAGameAndQuits) {
       {"StepSnd of 32767 channels",
        Put("StepSnd.wav", Wave(Fmt({.channels = 32767}) + Chunk("data", Samples(4 * 65534))))},
       {"StartSnd followed by a sparse GiB", ResizedTo("StartSnd.wav", std::uintmax_t{1} << 30)},
-      {"every picture 5792 x 5792", PutInPlaceOfEveryPicture(BlackPng(5792, 5792))},
+      // What pictures beyond the bounds come to; the attacks themselves are the start-up test's.
+      {"every picture missing", WithoutPictures},
   };
   // Every bundle is made before any process starts: a copy is never started while another thread
   // may still be writing it.
   std::vector<std::unique_ptr<TempDir>> folders;
   for (const Attack& attack : attacks) {
     folders.push_back(std::make_unique<TempDir>());
-    ASSERT_EQ(MakeBundle(folders.back()->Path() / "bundle", attack), "") << attack.what;
+    const fs::path bundle = folders.back()->Path() / "bundle";
+    ASSERT_EQ(MakeBundle(bundle), "") << attack.what;
+    ASSERT_TRUE(attack.damage(bundle / "Resources"))
+        << "cannot damage the resources: " << attack.what;
   }
-  std::vector<std::future<std::string>> runs;
-  for (const auto& folder : folders)
-    runs.push_back(std::async(std::launch::async, PlayAndQuit, folder->Path()));
-  for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].get(), "") << attacks[i].what;
+  // Two stacks (X server, window manager, audio server, program) at a time, so that a machine of
+  // two cores is not asked for more than it has.
+  std::vector<std::string> failures(folders.size());
+  std::atomic<std::size_t> next{0};
+  const auto play = [&] {
+    for (std::size_t i; (i = next++) < folders.size();)
+      failures[i] = PlayAndQuit(folders[i]->Path());
+  };
+  std::thread other(play);
+  play();
+  other.join();
+  for (std::size_t i = 0; i < failures.size(); ++i) EXPECT_EQ(failures[i], "") << attacks[i].what;
 }
 
 }  // namespace

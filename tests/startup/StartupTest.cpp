@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -305,8 +306,9 @@ TEST(Relocated, AProgramInADeeperBinFolderOfAMovedPrefixShowsItsPictures) {
 }
 
 // Pictures in place of the program's own that it cannot use, each a small file: the pictures are
-// nil as when their files are missing, and the window shows at once without them.
-TEST(Startup, PicturesThatCannotBeUsedDoNotHoldUpTheWindow) {
+// nil as when their files are missing, and the window shows at once without them. A quit asked for
+// by a signal while they load is obeyed at once, cleanly.
+TEST(Startup, PicturesThatCannotBeUsedHoldUpNeitherTheWindowNorAQuit) {
   // Puts made(path) in place of every picture; false when one cannot be made.
   const auto everyPicture = [](const fs::path& resources,
                                const std::function<bool(const fs::path&)>& made) {
@@ -315,27 +317,53 @@ TEST(Startup, PicturesThatCannotBeUsedDoNotHoldUpTheWindow) {
         return false;
     return true;
   };
-  const auto blackPng = [](int side) {
-    return [png = BlackPng(side, side)](const fs::path& path) {
+  const auto written = [](std::string png) {
+    return [png = std::move(png)](const fs::path& path) {
       return bool(std::ofstream(path, std::ios::binary) << png);
     };
   };
+  // The largest picture file the program reads, its data inflating to some 8 GB.
+  const std::size_t kLargestFile = std::size_t{8} << 20;
   const struct {
     const char* what;
     std::function<bool(const fs::path&)> made;
   } attacks[] = {
-      {"5792 x 5792, within the toolkit's own limit", blackPng(5792)},
-      {"8192 x 8192, beyond it", blackPng(8192)},
+      {"5792 x 5792, within the toolkit's own limit", written(BlackPng(5792, 5792))},
+      {"8192 x 8192, beyond it", written(BlackPng(8192, 8192))},
+      {"1 x 1 by its header, its data inflating to gigabytes",
+       written(InflatingPng(1, 1, kLargestFile))},
+      {"1024 x 1024 by its header, its data inflating to gigabytes",
+       written(InflatingPng(1024, 1024, kLargestFile))},
       {"a FIFO", [](const fs::path& path) { return MakeSpecialFile(path, SpecialFile::Fifo); }},
   };
   for (const auto& attack : attacks) {
     SCOPED_TRACE(std::string("every picture ") + attack.what);
     TempDir dir;
     const fs::path bundle = dir / "bundle";
-    fs::create_directories(bundle / "bin");
-    fs::copy_file(ProgramPath(), bundle / "bin" / "RuvakiSendoru");
-    fs::copy(ProgramPath().parent_path().parent_path() / "Resources", bundle / "Resources");
+    ASSERT_EQ(MakeBundle(bundle), "");
     ASSERT_TRUE(everyPicture(bundle / "Resources", attack.made));
+
+    {
+      // Offscreen, told to quit as soon as it can quit on the signal: just before it loads its
+      // pictures.
+      ProgramStart start(dir / "config-quit", dir.Path());
+      start.program = bundle / "bin" / "RuvakiSendoru";
+      start.log = "quit.log";
+      start.checkLeaks = true;
+      Process program = StartProgram(start);
+      ASSERT_TRUE(WaitFor([&] { return !program.Running() || Catches(program.Pid(), SIGTERM); },
+                          std::chrono::seconds(30), std::chrono::milliseconds(10)));
+      const auto asked = Clock::now();
+      program.Signal(SIGTERM);
+      // Far above a loaded machine's start-up, far below the minutes the pictures took to load.
+      EXPECT_EQ(program.WaitExit(std::chrono::seconds(10)), 0)
+          << "the program did not quit cleanly within 10 s of SIGTERM:\n"
+          << ReadFile(dir / "quit.log");
+      ::testing::Test::RecordProperty(
+          std::string("quit_ms ") + attack.what,
+          std::to_string(
+              std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked).count()));
+    }
 
     ProgramOnDisplay shown(bundle / "bin" / "RuvakiSendoru", dir);
     const QImage window =

@@ -78,3 +78,6 @@ long PeakMemoryKb(pid_t pid);
 // The times the threads that process pid has now have stopped running, waiting or put aside
 // (voluntary and involuntary context switches): between two readings, how often it woke.
 long ContextSwitches(pid_t pid);
+
+// Whether process pid has a handler of its own for signal by now.
+bool Catches(pid_t pid, int signal);

@@ -15,6 +15,22 @@ fs::path ResourcesPath() { return ProgramPath().parent_path().parent_path() / "R
 
 fs::path SoundModuleFromBin() { return RS_SOUND_MODULE; }
 
+std::string MakeBundle(const fs::path& bundle) {
+  std::error_code ec;
+  fs::create_directories(bundle / "bin", ec);
+  for (const fs::path& name : {fs::path("RuvakiSendoru"), SoundModuleFromBin()}) {
+    const fs::path from = ProgramPath().parent_path() / name;
+    const fs::path to = (bundle / "bin" / name).lexically_normal();
+    fs::create_directories(to.parent_path(), ec);
+    if (!ec) fs::create_hard_link(from, to, ec);
+    if (ec) fs::copy_file(from, to, ec);
+    if (ec) return "cannot make the bundle: " + ec.message();
+  }
+  fs::copy(ResourcesPath(), bundle / "Resources", fs::copy_options::recursive, ec);
+  if (ec) return "cannot make the bundle: " + ec.message();
+  return "";
+}
+
 Env ProgramEnv(const ProgramStart& start) {
   Env env = {{"PATH", "/usr/local/bin:/usr/bin:/bin"},
              {"HOME", (start.folder / "home").string()},

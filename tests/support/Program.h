@@ -12,6 +12,10 @@ std::filesystem::path ProgramPath();
 std::filesystem::path ResourcesPath();
 // The sound module as the program finds it: relative to the program's folder.
 std::filesystem::path SoundModuleFromBin();
+// A copy of the program's bundle in the folder bundle (program, sound module and resources) whose
+// resources a test may change; the program and module are linked where the file system allows and
+// copied otherwise. Empty, or what went wrong.
+std::string MakeBundle(const std::filesystem::path& bundle);
 
 struct ProgramStart {
   ProgramStart(std::filesystem::path configFolder, std::filesystem::path workFolder)
