@@ -199,9 +199,12 @@ RunningCopyChannel::Answer RunningCopyChannel::Ask(const FolderItem& preferences
     sockaddr_un address;
     const socklen_t length = AddressOf(folder.Get(), name, address);
     pid_t pid = 0;
-    if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0 ||
-        !PeerIsOurs(fd.Get(), &pid))
+    if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0) {
+      // A full backlog: a copy listens there, too busy to take more for now.
+      if (errno == EAGAIN) return Answer::Busy;
       continue;
+    }
+    if (!PeerIsOurs(fd.Get(), &pid)) continue;
     if (copy) *copy = pid;
     if (Stopped(pid)) return Answer::Stopped;
     pollfd answer{fd.Get(), POLLIN, 0};

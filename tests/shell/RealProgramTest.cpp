@@ -255,8 +255,13 @@ TEST_F(RealProgram, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
     Process& first = programs_["first"];
     const auto before = FolderState();
 
+    const auto started = std::chrono::steady_clock::now();
     Process& second = Start("second", c.second, trouble.player);
     EXPECT_EQ(second.WaitExit(milliseconds(30000)), 0) << "the second copy did not leave by itself";
+    std::printf("[ INFO     ] %s: the second start left after %lld ms\n", c.name.c_str(),
+                static_cast<long long>(std::chrono::duration_cast<milliseconds>(
+                                           std::chrono::steady_clock::now() - started)
+                                           .count()));
     EXPECT_TRUE(WaitFor([&] {
       return desktop_->Viewable(main) && desktop_->ActiveWindow() == main;
     })) << "the running copy's main window did not come to the front";
@@ -615,8 +620,11 @@ TEST_F(RealProgram, AGameAFullFolderCouldNotTakeIsToldAtQuitAndSavedByAnotherTry
 TEST_F(RealProgram, QuitDoesNotWaitForAFolderLockAnotherProcessHolds) {
   const fs::path elsewhere = tmp_ / "elsewhere";
   fs::create_directory(elsewhere);
-  for (const char* name : {kSettingsFileName, kRosterFileName})
+  // Empty files: the program starts as on a first run and writes both at quit.
+  for (const char* name : {kSettingsFileName, kRosterFileName}) {
+    std::ofstream(elsewhere / name).flush();
     fs::create_symlink(elsewhere / name, config_ / name);
+  }
   Process holder = LockHeldElsewhere(elsewhere);
   ASSERT_TRUE(holder.Running()) << "the other process did not get the lock";
 
