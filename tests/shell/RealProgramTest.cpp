@@ -176,7 +176,7 @@ TEST_F(RealProgram, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
   std::vector<Case> cases = {{"nothing in the way", [](Trouble&) { return true; }, {}}};
   for (const TakenName kind : kEveryTakenName)
     cases.push_back(
-        {std::string("a ") + NameOf(kind) + " at the old lock file's name",
+        {std::string(NameOf(kind)) + " at the old lock file's name",
          [this, kind](Trouble& t) { return TakeName(config_ / kOldLockName, kind, t.holder); },
          {}});
   const std::vector<Case> more = {
@@ -369,20 +369,20 @@ TEST_F(RealProgram, OfTwoStartsAtOnceExactlyOneRuns) {
     ASSERT_TRUE(MakeSpecialFile(config_ / kOldLockName, SpecialFile::Fifo));
     Process& a = Start("a");
     Process& b = Start("b");
-    std::optional<int> left;
+    // Until one has left, or both show a main window.
     ASSERT_TRUE(WaitFor(
         [&] {
-          if (!a.Running()) left = a.WaitExit(milliseconds(0));
-          if (!b.Running()) left = b.WaitExit(milliseconds(0));
-          return left.has_value();
+          return !a.Running() || !b.Running() || desktop_->WindowsTitled(kMainTitle).size() > 1;
         },
         milliseconds(60000)))
-        << "neither start left";
-    EXPECT_EQ(*left, 0) << "the start that left did not show the running copy";
-    EXPECT_NE(a.Running(), b.Running()) << "both left, or both run";
-    Process& running = a.Running() ? a : b;
-    EXPECT_NE(MainWindowOf(running), 0UL);
-    EXPECT_EQ(desktop_->WindowsTitled(kMainTitle).size(), 1U);
+        << "neither start left nor ran";
+    EXPECT_NE(a.Running(), b.Running()) << "both run, or both left";
+    if (a.Running() != b.Running()) {
+      Process& left = a.Running() ? b : a;
+      EXPECT_EQ(left.WaitExit(milliseconds(0)), 0) << "it did not show the running copy";
+      EXPECT_NE(MainWindowOf(a.Running() ? a : b), 0UL);
+      EXPECT_EQ(desktop_->WindowsTitled(kMainTitle).size(), 1U);
+    }
     programs_.clear();
     fs::remove_all(config_);
     fs::create_directory(config_);
