@@ -161,6 +161,7 @@ struct Trouble {
   Process holder;                            // another user's process holding a file
   std::unique_ptr<ReadOnlyFolder> readOnly;  // a folder read-only in place
   uid_t player = 0;                          // the player's user: the test's own, or nobody
+  bool gameOnceWritable = false;             // a game played once readOnly is let go
 };
 
 // Whatever the folders hold and whoever made what, and whatever the later start's environment: a
@@ -190,6 +191,7 @@ TEST_F(RealProgram, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
       {"a preferences folder read-only at start",
        [this](Trouble& t) {
          t.readOnly = std::make_unique<ReadOnlyFolder>(config_);
+         t.gameOnceWritable = true;
          return t.readOnly->Mounted();
        },
        {}},
@@ -268,6 +270,13 @@ TEST_F(RealProgram, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
     EXPECT_EQ(desktop_->WindowsTitled(kMainTitle), std::vector<unsigned long>{main});
     EXPECT_EQ(FolderState(), before) << "the second copy touched the preferences folder";
     EXPECT_TRUE(first.Running()) << "the first copy is gone";
+    if (trouble.gameOnceWritable) {
+      // Once the folder takes files again the one copy saves its game, and no other overwrites it.
+      trouble.readOnly.reset();
+      EXPECT_TRUE(PlayGame(*desktop_, main));
+      EXPECT_TRUE(Quit(first, main));
+      EXPECT_EQ(RecordedGames(), 1);
+    }
 
     programs_.clear();
     trouble = Trouble();
