@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -188,7 +189,8 @@ TEST(InstanceLock, WhateverHasTheOldLockFilesNameIsLeftAndTheLockHolds) {
     Process holder;
     const fs::path old = folder / ".RuvakiSendoru.lock";
     if (!c.make(old, holder)) {
-      ADD_FAILURE() << c.name << " could not be made";
+      if (::geteuid() == 0) ADD_FAILURE() << c.name << " could not be made as root";
+      std::printf("[ SKIPPED  ] %s: another user's file needs root to make\n", c.name.c_str());
       continue;
     }
     const mode_t type = FileTypeOf(old);
@@ -359,7 +361,9 @@ TEST(InstanceLock, ALaterStartReachesTheCopyWhereverOnePlaceCannotBeUsed) {
     if (!c.spoil(runtime.Path(), folder.Path())) {
       ::umount2(runtime.Path().c_str(), MNT_DETACH);
       if (::geteuid() == 0) ADD_FAILURE() << "could not be made as root";
-      continue;  // another user's folder or a mount needs root; the other cases still run
+      // The other cases still run.
+      std::printf("[ SKIPPED  ] %s: another user's folder or a mount needs root\n", c.name);
+      continue;
     }
     const auto spoilt = fs::symlink_status(runtime.Path() / RunningCopyChannel::FolderName);
     std::unique_ptr<InstanceLock> running = InstanceLock::Acquire(FolderItem(folder.Path()), 0);

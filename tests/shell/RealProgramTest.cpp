@@ -249,7 +249,8 @@ TEST_F(RealProgram, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
     SCOPED_TRACE(c.name);
     Trouble trouble;
     if (!c.prepare(trouble)) {
-      std::printf("[ SKIPPED  ] %s: needs root\n", c.name.c_str());
+      if (::geteuid() == 0) ADD_FAILURE() << "could not be set up as root";
+      std::printf("[ SKIPPED  ] %s: another user or a mount needs root\n", c.name.c_str());
       continue;
     }
     const unsigned long main = StartMinimised("first", trouble.player);
@@ -331,7 +332,9 @@ TEST_F(RealProgram, AStartThatCannotReachTheRunningCopySaysWhy) {
     Trouble trouble;
     Process* first = c.prepare(trouble);
     if (!first) {
-      if (::geteuid() == 0) ADD_FAILURE() << "could not be set up";
+      // Only the case of root's copy needs root.
+      if (::geteuid() == 0 || c.second == 0) ADD_FAILURE() << "could not be set up";
+      std::printf("[ SKIPPED  ] %s: another user's copy needs root\n", c.name);
       continue;
     }
     const std::vector<unsigned long> shown = desktop_->WindowsTitled(kMainTitle);
