@@ -75,7 +75,7 @@ std::unique_ptr<InstanceLock> InstanceLock::Acquire(const FolderItem& folder, in
       case RunningCopyChannel::Answer::Unreachable:
         if (!unreachableSince) unreachableSince = now;
         if (now - *unreachableSince >= kListenGrace || now >= end) {
-          *refusal = {Refusal::Unreachable, {}, 0, 0};
+          *refusal = {Refusal::Unreachable, folder.Path().string(), 0, 0};
           return nullptr;
         }
         break;

@@ -29,7 +29,7 @@ class InstanceLock {
       Unusable,     // the folder cannot be opened to be locked
     };
     Kind kind = Shown;
-    std::string path;  // Unusable: the folder's path
+    std::string path;  // Unusable, Unreachable: the folder's path
     int error = 0;     // Unusable: why (an errno value)
     pid_t copy = 0;    // Stopped: the running copy's process
   };

@@ -63,11 +63,12 @@ void TellRefusal(const InstanceLock::Refusal& refusal) {
                           "そのプロセスを再開するか終了してから、もう一度起動してください。";
       break;
     case InstanceLock::Refusal::Unreachable:
-      alert.Message = "RuvakiSendoruはすでに起動していますが、呼び出せません。";
-      alert.Explanation =
-          "起動中のRuvakiSendoruは、ほかの起動からの呼び出しを受ける場所を作れませんでした。\n\n"
-          "起動中のRuvakiSendoruのウインドウに切り替えるか、終了してから、もう一度起動してください"
-          "。";
+      alert.Message =
+          "設定フォルダはすでに使われていますが、使っているRuvakiSendoruを呼び出せません。";
+      alert.Explanation = refusal.path + "\n\n" +
+                          "起動中のRuvakiSendoru（ほかのユーザーのものかもしれません）か、"
+                          "ほかのプロセスがこのフォルダを使っています。\n"
+                          "それを終了してから、もう一度起動してください。";
       break;
     default:
       alert.Message = "RuvakiSendoruはすでに起動していますが、応答がありません。";

@@ -411,6 +411,7 @@ TEST(InstanceLock, AFolderAnotherProcessHoldsKeepsTheStartOutAndSaysSo) {
   InstanceLock::Refusal refusal;
   EXPECT_FALSE(InstanceLock::Acquire(FolderItem(folder.Path()), 60000, &refusal));
   EXPECT_EQ(refusal.kind, InstanceLock::Refusal::Unreachable);
+  EXPECT_EQ(refusal.path, folder.Path().string());
 }
 
 // A folder that does not exist takes no save either: the program runs as it always did.
