@@ -274,7 +274,10 @@ TEST_F(RealProgram, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
     if (trouble.gameOnceWritable) {
       // Once the folder takes files again the one copy saves its game, and no other overwrites it.
       trouble.readOnly.reset();
-      EXPECT_TRUE(PlayGame(*desktop_, main));
+      ASSERT_TRUE(desktop_->Activate(main));
+      desktop_->Key("ctrl+t");
+      EXPECT_TRUE(WaitFor([&] { return RecordedGames() == 1; }, milliseconds(240000)))
+          << "the game was not saved";
       EXPECT_TRUE(Quit(first, main));
       EXPECT_EQ(RecordedGames(), 1);
     }
