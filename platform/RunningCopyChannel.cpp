@@ -159,7 +159,11 @@ std::unique_ptr<RunningCopyChannel> RunningCopyChannel::Listen(const FolderItem&
       ::unlinkat(place->folder.Get(), channel->name_.c_str(), 0);
       listening = ::bind(place->server.Get(), reinterpret_cast<sockaddr*>(&address), length) == 0 &&
                   ::listen(place->server.Get(), 16) == 0;
-      if (!listening) ::unlinkat(place->folder.Get(), channel->name_.c_str(), 0);
+      if (!listening) {
+        const int error = errno;
+        ::unlinkat(place->folder.Get(), channel->name_.c_str(), 0);
+        errno = error;
+      }
     }
     if (!listening) {
       std::fprintf(stderr, "RuvakiSendoru: later starts cannot reach this copy through %s/%s: %s\n",
