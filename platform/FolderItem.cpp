@@ -19,6 +19,8 @@
 #include <thread>
 #include <utility>
 
+#include "platform/Descriptor.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -26,6 +28,7 @@ std::optional<fs::path> g_executableOverride;
 bool g_exchangeFails = false;
 std::optional<std::size_t> g_writeFailsAfter;
 bool g_codesFail = false;
+bool g_noReplaceUnsupported = false;
 
 const char kTypeAttr[] = "user.rs.type";
 const char kCreatorAttr[] = "user.rs.creator";
@@ -126,14 +129,20 @@ bool FolderItem::Delete() {
 
 bool FolderItem::MoveTo(const FolderItem& folder, const std::string& name) {
   fs::path target = folder.Path() / name;
-  if (RenameAt2(path_, target, RENAME_NOREPLACE) == 0) {
+  if (g_noReplaceUnsupported)
+    errno = EINVAL;
+  else if (RenameAt2(path_, target, RENAME_NOREPLACE) == 0) {
     path_ = target;
     return true;
   }
   if (errno != EINVAL && errno != ENOSYS) return false;
-  // The file system cannot refuse to replace by itself; look first, then rename.
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(target, ec))) return false;
+  // The file system cannot refuse to replace by itself; look first, then rename. What is there is
+  // the reason, not the refusal of the flag.
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
   if (::rename(path_.c_str(), target.c_str()) != 0) return false;
   path_ = target;
   return true;
@@ -146,9 +155,9 @@ bool FolderItem::CreateAsFolder() {
 }
 
 bool FolderItem::CreateNew() {
-  const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  return ::close(fd) == 0;
+  Descriptor fd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+  if (!fd) return false;
+  return ::close(fd.Release()) == 0;
 }
 
 bool FolderItem::CopyPermissionsFrom(const FolderItem& other) {
@@ -157,50 +166,44 @@ bool FolderItem::CopyPermissionsFrom(const FolderItem& other) {
   return ::chmod(path_.c_str(), st.st_mode & 07777) == 0;
 }
 
-int FolderItem::OpenForReading(std::size_t maxBytes) const {
+Descriptor FolderItem::OpenForReading(std::size_t maxBytes) const {
   // A FIFO would wait for a writer and a device may never end; neither is opened as a file, and
   // what is opened is checked again in case the name changed meanwhile.
   struct stat st {};
-  if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  const int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-      static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
-    ::close(fd);
-    return -1;
-  }
+  if (::stat(path_.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Descriptor();
+  Descriptor fd(::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!fd) return fd;
+  if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+    return Descriptor();
   return fd;
 }
 
 std::optional<std::string> FolderItem::ReadAll(std::size_t maxBytes) const {
-  const int fd = OpenForReading(maxBytes);
-  if (fd < 0) return std::nullopt;
+  const Descriptor fd = OpenForReading(maxBytes);
+  if (!fd) return std::nullopt;
   std::string data;
   struct stat st {};
-  if (::fstat(fd, &st) == 0) data.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd.Get(), &st) == 0) data.reserve(static_cast<std::size_t>(st.st_size));
   char buf[65536];
   for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
+    ssize_t n = ::read(fd.Get(), buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
       return std::nullopt;
     }
     if (n == 0) break;
     // The file may grow while it is read.
-    if (static_cast<std::size_t>(n) > maxBytes - data.size()) {
-      ::close(fd);
-      return std::nullopt;
-    }
+    if (static_cast<std::size_t>(n) > maxBytes - data.size()) return std::nullopt;
     data.append(buf, static_cast<std::size_t>(n));
   }
-  ::close(fd);
   return data;
 }
 
 bool FolderItem::WriteAll(const std::string& data) {
-  int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
+  Descriptor file(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  if (!file) return false;
+  const int fd = file.Get();
   std::size_t written = 0;
   int error = 0;  // the first failure's
   while (written < data.size()) {
@@ -221,7 +224,7 @@ bool FolderItem::WriteAll(const std::string& data) {
     written += static_cast<std::size_t>(n);
   }
   if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
+  if (::close(file.Release()) != 0 && error == 0) error = errno;
   errno = error;
   return error == 0;
 }
@@ -230,49 +233,57 @@ PicturePtr FolderItem::OpenAsPicture() const { return Picture::Open(path_.string
 SoundPtr FolderItem::OpenAsSound() const { return Sound::Open(path_.string()); }
 
 namespace {
-// The folder locks this process holds, by device and inode, each with its number of holders.
+// The folder locks this process holds, by device and inode, each with its number of holders. A
+// child forked from the process inherits the table but not the locks: only its maker's count.
 struct HeldLock {
-  int fd;
+  Descriptor fd;
   int holders;
+  pid_t process;
 };
 std::mutex g_heldLocksMutex;
 std::map<std::pair<dev_t, ino_t>, HeldLock> g_heldLocks;
 }  // namespace
 
-std::unique_ptr<FolderLock> FolderLock::Acquire(const FolderItem& folder, int waitMs) {
-  const int fd = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+std::unique_ptr<FolderLock> FolderLock::Acquire(const FolderItem& folder, int waitMs, int* error) {
+  int ignored = 0;
+  if (!error) error = &ignored;
+  Descriptor fd(::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    ::close(fd);
+  if (!fd || ::fstat(fd.Get(), &st) != 0) {
+    *error = errno;
     return nullptr;
   }
   const Key key{st.st_dev, st.st_ino};
   const std::lock_guard<std::mutex> guard(g_heldLocksMutex);
-  // A save that runs while another of this process is under way (events handled during a save)
-  // shares its lock instead of waiting for itself.
+  // A save that runs while another of this process is under way (events handled during a save),
+  // or while the running copy holds its folder, shares the lock instead of waiting for itself.
   if (const auto held = g_heldLocks.find(key); held != g_heldLocks.end()) {
-    ::close(fd);
-    ++held->second.holders;
-    return std::unique_ptr<FolderLock>(new FolderLock(key));
+    if (held->second.process == ::getpid()) {
+      ++held->second.holders;
+      return std::unique_ptr<FolderLock>(new FolderLock(key));
+    }
+    // The maker's lock is the maker's, and this process asks anew. The inherited descriptor is
+    // left as it is: it may have been closed, and its number reused, since the fork.
+    (void)held->second.fd.Release();
+    g_heldLocks.erase(held);
   }
   for (int waited = 0;; waited += 5) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      g_heldLocks[key] = HeldLock{fd, 1};
+    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
+      g_heldLocks[key] = HeldLock{std::move(fd), 1, ::getpid()};
       return std::unique_ptr<FolderLock>(new FolderLock(key));
     }
     if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= waitMs) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ::close(fd);
+  *error = errno == EINTR ? EWOULDBLOCK : errno;
   return nullptr;
 }
 
 FolderLock::~FolderLock() {
   const std::lock_guard<std::mutex> guard(g_heldLocksMutex);
   const auto held = g_heldLocks.find(key_);
-  if (held == g_heldLocks.end() || --held->second.holders > 0) return;
-  ::close(held->second.fd);
+  if (held == g_heldLocks.end() || held->second.process != ::getpid() || --held->second.holders > 0)
+    return;
   g_heldLocks.erase(held);
 }
 
@@ -336,4 +347,5 @@ void SetExecutablePath(std::optional<fs::path> path) { g_executableOverride = st
 void SetExchangeFails(bool fails) { g_exchangeFails = fails; }
 void SetWriteFailsAfter(std::optional<std::size_t> bytes) { g_writeFailsAfter = bytes; }
 void SetCodesFail(bool fails) { g_codesFail = fails; }
+void SetNoReplaceUnsupported(bool unsupported) { g_noReplaceUnsupported = unsupported; }
 }  // namespace FilesForTesting

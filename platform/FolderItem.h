@@ -7,6 +7,7 @@
 #include <sys/types.h>
 #include <utility>
 
+#include "platform/Descriptor.h"
 #include "platform/Picture.h"
 #include "platform/Sound.h"
 
@@ -38,8 +39,8 @@ class FolderItem {
   bool SetMacCreator(const std::string& code);
 
   bool Delete();  // a file or an empty folder
-  // Moves this file into folder under name; fails when something is there already. After a move
-  // the item names the file at its new place.
+  // Moves this file into folder under name; fails when something is there already (errno EEXIST).
+  // After a move the item names the file at its new place.
   bool MoveTo(const FolderItem& folder, const std::string& name);
   bool CreateAsFolder();
   // Creates the file, empty; false when anything is there already or it cannot be created.
@@ -53,8 +54,8 @@ class FolderItem {
   std::optional<std::string> ReadAll(
       std::size_t maxBytes = std::numeric_limits<std::size_t>::max()) const;
   // A descriptor open for reading on the file as ReadAll opens it, for a reader that takes only
-  // what it needs; -1 where ReadAll would give nullopt before reading. The caller closes it.
-  int OpenForReading(std::size_t maxBytes) const;
+  // what it needs; none where ReadAll would give nullopt before reading.
+  Descriptor OpenForReading(std::size_t maxBytes) const;
   // Creates or truncates the file and writes data, flushed and synced; false on any failure, with
   // errno at its cause (as CreateNew leaves it too).
   bool WriteAll(const std::string& data);
@@ -72,8 +73,9 @@ class FolderItem {
 class FolderLock {
  public:
   // Waits up to waitMs for the lock; nullptr when it is not had by then or the folder cannot be
-  // locked.
-  static std::unique_ptr<FolderLock> Acquire(const FolderItem& folder, int waitMs);
+  // locked, with the reason in *error (EWOULDBLOCK: another process holds it).
+  static std::unique_ptr<FolderLock> Acquire(const FolderItem& folder, int waitMs,
+                                             int* error = nullptr);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
@@ -100,4 +102,5 @@ void SetExecutablePath(std::optional<std::filesystem::path> path);
 void SetExchangeFails(bool fails);
 void SetWriteFailsAfter(std::optional<std::size_t> bytes);  // simulates a full disk
 void SetCodesFail(bool fails);  // a file system that refuses type and creator codes
+void SetNoReplaceUnsupported(bool unsupported);  // a file system that cannot refuse to replace
 }  // namespace FilesForTesting

@@ -6,42 +6,38 @@
 #include <string>
 
 class FolderItem;
-class QSocketNotifier;
+class FolderLock;
+class RunningCopyChannel;
 
-// One running copy of the program per preferences folder. The running copy holds a lock on a file
-// in the folder for as long as it lives (the system lets go of it however the process ends) and
-// listens for later starts; a later start asks it to show itself and goes, writing nothing.
+// One running copy of the program per preferences folder. The running copy holds the folder's own
+// lock (FolderLock) for as long as it lives, and its saves share it; the system lets go of it
+// however the process ends. A folder's lock needs no file to be made, holds on a read-only file
+// system and is the same whoever made which file, so nothing at any name can defeat it and
+// nothing is made, read or taken away for it.
 //
-// The lock is only ever taken on a regular file of the user's own, opened without following a
-// link. Whatever else has its name (a FIFO, a link, a folder, another user's file, a file that
-// cannot be opened) is taken away and a fresh file made in its place, so the lock holds whatever
-// was there; copies that locked the file before this scheme still exclude and are excluded.
-// The running copy listens on a Unix socket in a folder that only its user may enter, in the
-// user's runtime folder ($XDG_RUNTIME_DIR) or else in the preferences folder; it answers only its
-// own user's processes and shows itself once for each start, and once a second at most.
+// A later start asks the running copy through its channel to show itself and goes, writing
+// nothing; one that cannot reach the copy says why at once.
 class InstanceLock {
  public:
-  // The lock file, in the preferences folder.
-  static constexpr char FileName[] = ".RuvakiSendoru.lock";
-  // The folder of the running copies' sockets, in the runtime or the preferences folder.
-  static constexpr char SocketFolderName[] = ".RuvakiSendoru-run";
-
   // Why a start does not run.
   struct Refusal {
     enum Kind {
-      Shown,     // another copy runs and showed itself
-      NoAnswer,  // another copy holds the lock but neither showed itself nor went in time
-      Unusable,  // what has the lock file's name can be neither locked nor taken away
+      Shown,        // another copy runs and showed itself
+      NoAnswer,     // another copy holds the folder but neither showed itself nor went in time
+      Stopped,      // the copy that holds the folder is stopped
+      Unreachable,  // the folder is held, but no copy listens for starts anywhere
+      Unusable,     // the folder cannot be opened to be locked
     };
     Kind kind = Shown;
-    std::string path;  // Unusable: the lock file's path
-    int error = 0;     // Unusable: why it could not be taken away (an errno value)
+    std::string path;  // Unusable, Unreachable: the folder's path
+    int error = 0;     // Unusable: why (an errno value)
+    pid_t copy = 0;    // Stopped: the running copy's process
   };
 
   // Makes this process the folder's running copy and returns its lock; nullptr when it may not
   // run, with the reason in *refusal. A copy that is quitting does not show itself; once it has
-  // gone this process runs, unless waitMs has passed first. A folder that takes no file at all
-  // gives a lock that holds nothing and the program runs as before: nothing could be saved there.
+  // gone this process runs, unless waitMs has passed first. A folder that does not exist, or a
+  // file system that cannot lock, gives a lock that holds nothing, and the program runs as before.
   static std::unique_ptr<InstanceLock> Acquire(const FolderItem& folder, int waitMs,
                                                Refusal* refusal = nullptr);
   ~InstanceLock();
@@ -53,17 +49,8 @@ class InstanceLock {
   std::function<bool()> ShowRequested;
 
  private:
-  InstanceLock() = default;
-  void Listen(int preferencesFolder, std::string name);
-  void Answer();
-  bool ShowFor(pid_t start);
-
-  int lockFd_ = -1;
-  int socketFolderFd_ = -1;
-  int serverFd_ = -1;
-  std::string socketName_;
-  std::unique_ptr<QSocketNotifier> notifier_;
-  pid_t shownFor_ = 0;
-  bool shown_ = false;
-  double shownAtUs_ = 0;
+  InstanceLock();
+  // The lock outlives the channel: a start finding the folder held finds the copy listening.
+  std::unique_ptr<FolderLock> lock_;
+  std::unique_ptr<RunningCopyChannel> channel_;
 };

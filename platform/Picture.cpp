@@ -57,13 +57,12 @@ Picture::~Picture() = default;
 std::shared_ptr<Picture> Picture::Open(const std::string& path) {
   // A regular file only, never waited on: a FIFO in its place would hold the start-up for good.
   // A picture turned down is asked for again at every paint, so no more than its header is read.
-  const int fd = FolderItem(path).OpenForReading(kMaxFileBytes);
-  if (fd < 0) return nullptr;
+  Descriptor fd = FolderItem(path).OpenForReading(kMaxFileBytes);
+  if (!fd) return nullptr;
   QFile file;
-  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return nullptr;
-  }
+  if (!file.open(fd.Get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return nullptr;
+  // The file closes it now.
+  (void)fd.Release();
   // The program's pictures are PNG files: nothing else is tried with every decoder the toolkit has.
   QImageReader reader(&file, "png");
   reader.setAutoDetectImageFormat(false);

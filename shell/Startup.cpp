@@ -45,21 +45,35 @@ bool ShowRunningCopy() {
   return true;
 }
 
-// Tells the player why this start cannot run.
+// Tells the player why this start cannot run, and what to do about it.
 void TellRefusal(const InstanceLock::Refusal& refusal) {
   MessageDialog alert;
   alert.Title = "RuvakiSendoru";
   alert.ActionButton = "OK";
-  if (refusal.kind == InstanceLock::Refusal::Unusable) {
-    const std::string name = InstanceLock::FileName;
-    alert.Message = "設定フォルダの「" + name + "」を使えないため、起動できません。";
-    alert.Explanation =
-        "RuvakiSendoruが二つ同時に動かないよう、この名前のファイルを使います。\n\n" + refusal.path +
-        "\n" + ErrorReason(refusal.error) + "\n\n" +
-        "この名前のフォルダなどを取り除いてから、もう一度起動してください。";
-  } else {
-    alert.Message = "RuvakiSendoruはすでに起動していますが、応答がありません。";
-    alert.Explanation = "起動中のRuvakiSendoruを終了してから、もう一度起動してください。";
+  switch (refusal.kind) {
+    case InstanceLock::Refusal::Unusable:
+      alert.Message = "設定フォルダを使えないため、起動できません。";
+      alert.Explanation = refusal.path + "\n" + ErrorReason(refusal.error) + "\n\n" +
+                          "設定フォルダを使えるようにしてから、もう一度起動してください。";
+      break;
+    case InstanceLock::Refusal::Stopped:
+      alert.Message = "すでに起動しているRuvakiSendoruが一時停止しています。";
+      alert.Explanation = "起動中のRuvakiSendoru（プロセス番号 " + std::to_string(refusal.copy) +
+                          "）は停止されているため、前面に出せません。\n\n" +
+                          "そのプロセスを再開するか終了してから、もう一度起動してください。";
+      break;
+    case InstanceLock::Refusal::Unreachable:
+      alert.Message =
+          "設定フォルダはすでに使われていますが、使っているRuvakiSendoruを呼び出せません。";
+      alert.Explanation = refusal.path + "\n\n" +
+                          "起動中のRuvakiSendoru（ほかのユーザーのものかもしれません）か、"
+                          "ほかのプロセスがこのフォルダを使っています。\n"
+                          "それを終了してから、もう一度起動してください。";
+      break;
+    default:
+      alert.Message = "RuvakiSendoruはすでに起動していますが、応答がありません。";
+      alert.Explanation = "起動中のRuvakiSendoruを終了してから、もう一度起動してください。";
+      break;
   }
   alert.ShowModal();
 }

@@ -1,7 +1,9 @@
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "platform/FolderItem.h"
@@ -120,6 +122,28 @@ TEST(FolderItemFiles, ExchangeSwapsContentsOrLeavesBoth) {
   EXPECT_FALSE(ExchangeFileContents(target, missing));
   EXPECT_FALSE(missing.Exists());
   EXPECT_EQ(target.ReadAll(), "new");
+}
+
+// A move onto a name that is taken says so, whether the file system refuses by itself or the
+// program has to look first.
+TEST(FolderItemFiles, AMoveOntoATakenNameFailsBecauseItExists) {
+  for (const bool fileSystemRefuses : {true, false}) {
+    SCOPED_TRACE(fileSystemRefuses ? "refused by the file system" : "looked for first");
+    FilesForTesting::SetNoReplaceUnsupported(!fileSystemRefuses);
+    TempDir dir;
+    FolderItem a(dir.Write("a", "A"));
+    dir.Write("b", "B");
+    fs::create_directory(dir / "folder");
+    for (const char* taken : {"b", "folder"}) {
+      errno = 0;
+      EXPECT_FALSE(a.MoveTo(FolderItem(dir.Path()), taken)) << taken;
+      EXPECT_EQ(errno, EEXIST) << taken << ": " << std::strerror(errno);
+    }
+    EXPECT_EQ(FolderItem(dir / "b").ReadAll(), "B");
+    EXPECT_TRUE(a.MoveTo(FolderItem(dir.Path()), "c"));
+    EXPECT_EQ(FolderItem(dir / "c").ReadAll(), "A");
+  }
+  FilesForTesting::SetNoReplaceUnsupported(false);
 }
 
 TEST(FolderItemFiles, MoveDeleteAndFolders) {

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/FolderItem.h"
-#include "platform/InstanceLock.h"
 #include "tests/support/FileTrouble.h"
 #include "tests/support/PreferencesFile.h"
 #include "tests/support/Program.h"
@@ -116,9 +115,7 @@ TEST(ProgramTest, FilesBackWithoutTheirCodesAreReadAndSavedUnderTheirNames) {
     for (const auto& entry : std::filesystem::directory_iterator(config))
       names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{InstanceLock::FileName, kRosterFileName,
-                                               kSettingsFileName}))
-        << way.name;
+    EXPECT_EQ(names, (std::vector<std::string>{kRosterFileName, kSettingsFileName})) << way.name;
   }
 }
 
@@ -154,8 +151,7 @@ TEST(ProgramTest, SpecialFilesUnderEitherNameAreNeitherReadNorReplaced) {
     for (const auto& entry : std::filesystem::directory_iterator(config.Path()))
       left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{InstanceLock::FileName, names[1], names[0]}))
-        << NameOf(kind);
+    EXPECT_EQ(left, (std::vector<std::string>{names[1], names[0]})) << NameOf(kind);
   }
 }
 

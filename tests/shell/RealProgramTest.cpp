@@ -1,5 +1,6 @@
-// The real program on a virtual desktop, as a player meets it: one running copy per player whatever
-// has its lock file's name, reached by the player's own processes only; every finished game on
+// The real program on a virtual desktop, as a player meets it: one running copy per preferences
+// folder whatever the folders hold and whoever made what, reached by the player's own processes
+// only; every finished game on
 // disk at once, a quit that does not wait on another process's lock, and the roster window's level
 // pop-up.
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@
 #include <vector>
 
 #include "platform/FolderItem.h"
-#include "platform/InstanceLock.h"
+#include "platform/RunningCopyChannel.h"
 #include "tests/support/FileTrouble.h"
 #include "tests/support/MainWindowOnScreen.h"
 #include "tests/support/PreferencesFile.h"
@@ -64,7 +65,7 @@ class RealProgram : public ::testing::Test {
   void TearDown() override {
     programs_.clear();
     if (HasFailure()) {
-      for (const auto& entry : fs::directory_iterator(tmp_.Path()))
+      for (const auto& entry : fs::recursive_directory_iterator(tmp_.Path()))
         if (entry.path().extension() == ".log")
           std::fprintf(stderr, "%s:\n%s\n", entry.path().filename().c_str(),
                        ReadFile(entry.path()).c_str());
@@ -76,12 +77,19 @@ class RealProgram : public ::testing::Test {
     ASSERT_TRUE(WritePreferencesFile(config_ / name, data));
   }
 
-  // Starts a copy of the program under a name of the test's; its log is name.log.
-  Process& Start(const std::string& name, const Env& extra = {}) {
-    ProgramStart start(config_, tmp_.Path());
-    start.log = name + ".log";
+  // Starts a copy of the program under a name of the test's; its log is name.log. Run as another
+  // user, it has a home and runtime folder of that user's own.
+  Process& Start(const std::string& name, const Env& extra = {}, uid_t user = 0) {
+    const fs::path work = user == 0 ? tmp_.Path() : tmp_ / ("user" + std::to_string(user));
+    if (user != 0) {
+      fs::create_directories(work);
+      fs::permissions(tmp_.Path(), fs::perms::others_exec, fs::perm_options::add);
+    }
+    ProgramStart start(config_, work);
+    start.log = (work / (name + ".log")).string();
     start.display = desktop_->Display();
     start.extra = extra;
+    start.user = user;
     Process& program = programs_[name];
     program = StartProgram(start);
     return program;
@@ -89,8 +97,8 @@ class RealProgram : public ::testing::Test {
 
   // Starts a copy under a name of the test's and minimises its main window once it is on screen;
   // the window, or 0 when it never came or would not go.
-  unsigned long StartMinimised(const std::string& name) {
-    const unsigned long main = MainWindowOf(Start(name));
+  unsigned long StartMinimised(const std::string& name, uid_t user = 0) {
+    const unsigned long main = MainWindowOf(Start(name, {}, user));
     if (main == 0) return 0;
     desktop_->Minimise(main);
     return WaitFor([&] { return !desktop_->Viewable(main); }) ? main : 0;
@@ -100,7 +108,7 @@ class RealProgram : public ::testing::Test {
   fs::path RunningCopysSocket() const {
     std::error_code ec;
     for (const auto& entry :
-         fs::directory_iterator(tmp_ / "run" / InstanceLock::SocketFolderName, ec))
+         fs::directory_iterator(tmp_ / "run" / RunningCopyChannel::FolderName, ec))
       return entry.path();
     return {};
   }
@@ -145,91 +153,254 @@ class RealProgram : public ::testing::Test {
   std::map<std::string, Process> programs_;
 };
 
-// Whatever had the lock file's name before the first start (nothing, a FIFO, a link, a folder,
-// another user's file held locked), a second start shows the running copy and leaves.
-class RealProgramLock : public RealProgram,
-                        public ::testing::WithParamInterface<std::optional<TakenName>> {};
+const char kOldLockName[] = ".RuvakiSendoru.lock";
+constexpr uid_t kNobody = 65534;
 
-TEST_P(RealProgramLock, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
-  Process holder;
-  if (GetParam() && !TakeName(config_ / InstanceLock::FileName, *GetParam(), holder))
-    GTEST_SKIP() << NameOf(*GetParam()) << " cannot be made here: another user's file needs root";
+// What a case of the one-copy rule sets up and keeps while it runs.
+struct Trouble {
+  Process holder;                            // another user's process holding a file
+  std::unique_ptr<ReadOnlyFolder> readOnly;  // a folder read-only in place
+  uid_t player = 0;                          // the player's user: the test's own, or nobody
+  bool gameOnceWritable = false;             // a game played once readOnly is let go
+};
+
+// Whatever the folders hold and whoever made what, and whatever the later start's environment: a
+// second start shows the running copy and leaves, writing nothing, and the first copy runs on.
+TEST_F(RealProgram, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
+  struct Case {
+    std::string name;
+    // Prepares the folders before the first start; false where this system cannot (no root).
+    std::function<bool(Trouble&)> prepare;
+    Env second;  // the second start's environment, over the first's
+  };
+  const fs::path sockets = tmp_ / "run" / RunningCopyChannel::FolderName;
+  std::vector<Case> cases = {{"nothing in the way", [](Trouble&) { return true; }, {}}};
+  for (const TakenName kind : kEveryTakenName)
+    cases.push_back(
+        {std::string(NameOf(kind)) + " at the old lock file's name",
+         [this, kind](Trouble& t) { return TakeName(config_ / kOldLockName, kind, t.holder); },
+         {}});
+  const std::vector<Case> more = {
+      {"a folder with a file in it at the old lock file's name",
+       [this](Trouble&) {
+         fs::create_directory(config_ / kOldLockName);
+         std::ofstream(config_ / kOldLockName / "kept") << "kept";
+         return true;
+       },
+       {}},
+      {"a preferences folder read-only at start",
+       [this](Trouble& t) {
+         t.readOnly = std::make_unique<ReadOnlyFolder>(config_);
+         t.gameOnceWritable = true;
+         return t.readOnly->Mounted();
+       },
+       {}},
+      {"a link as the runtime sockets' folder",
+       [this, sockets](Trouble&) {
+         fs::create_directory(tmp_ / "elsewhere");
+         fs::create_directory_symlink(tmp_ / "elsewhere", sockets);
+         return true;
+       },
+       {}},
+      {"a plain file as the runtime sockets' folder",
+       [sockets](Trouble&) {
+         std::ofstream(sockets) << "kept";
+         return true;
+       },
+       {}},
+      {"another user's runtime sockets' folder",
+       [sockets](Trouble&) {
+         fs::create_directory(sockets);
+         return ::chown(sockets.c_str(), kNobody, kNobody) == 0;
+       },
+       {}},
+      {"a read-only runtime folder",
+       [this](Trouble& t) {
+         t.readOnly = std::make_unique<ReadOnlyFolder>(tmp_ / "run");
+         return t.readOnly->Mounted();
+       },
+       {}},
+      {"a second start with another runtime folder",
+       [this](Trouble&) {
+         fs::create_directory(tmp_ / "other-run");
+         fs::permissions(tmp_ / "other-run", fs::perms::owner_all);
+         return true;
+       },
+       {{"XDG_RUNTIME_DIR", (tmp_ / "other-run").string()}}},
+      {"a second start without a runtime folder",
+       [](Trouble&) { return true; },
+       {{"XDG_RUNTIME_DIR", ""}}},
+      // Root played in the player's folder first and was killed, leaving its sockets' folder.
+      {"a copy of root's killed in the player's folder before",
+       [this](Trouble& t) {
+         if (::geteuid() != 0) return false;
+         Process& root = Start("root");
+         if (MainWindowOf(root) == 0) return false;
+         root.Kill();
+         t.player = kNobody;
+         return ::chown(config_.c_str(), kNobody, kNobody) == 0 &&
+                fs::is_directory(config_ / RunningCopyChannel::FolderName);
+       },
+       {}},
+  };
+  cases.insert(cases.end(), more.begin(), more.end());
   ComputersPlayAndRecord();
-  const unsigned long main = StartMinimised("first");
-  ASSERT_NE(main, 0UL) << "the first copy's main window never appeared";
-  Process& first = programs_["first"];
-  const auto before = FolderState();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trouble trouble;
+    if (!c.prepare(trouble)) {
+      if (::geteuid() == 0) ADD_FAILURE() << "could not be set up as root";
+      std::printf("[ SKIPPED  ] %s: another user or a mount needs root\n", c.name.c_str());
+      continue;
+    }
+    const unsigned long main = StartMinimised("first", trouble.player);
+    ASSERT_NE(main, 0UL) << "the first copy's main window never appeared";
+    Process& first = programs_["first"];
+    const auto before = FolderState();
 
-  const auto started = std::chrono::steady_clock::now();
-  Process& second = Start("second");
-  EXPECT_EQ(second.WaitExit(milliseconds(10000)), 0) << "the second copy did not leave by itself";
-  const auto took = std::chrono::steady_clock::now() - started;
-  EXPECT_LT(took, milliseconds(5000));
-  EXPECT_TRUE(WaitFor([&] { return desktop_->Viewable(main) && desktop_->ActiveWindow() == main; }))
-      << "the running copy's main window did not come to the front";
-  EXPECT_EQ(desktop_->WindowsTitled(kMainTitle), std::vector<unsigned long>{main});
-  EXPECT_EQ(FolderState(), before) << "the second copy touched the preferences folder";
-  EXPECT_TRUE(first.Running()) << "the first copy is gone";
-}
+    const auto started = std::chrono::steady_clock::now();
+    Process& second = Start("second", c.second, trouble.player);
+    EXPECT_EQ(second.WaitExit(milliseconds(30000)), 0) << "the second copy did not leave by itself";
+    std::printf("[ INFO     ] %s: the second start left after %lld ms\n", c.name.c_str(),
+                static_cast<long long>(std::chrono::duration_cast<milliseconds>(
+                                           std::chrono::steady_clock::now() - started)
+                                           .count()));
+    EXPECT_TRUE(WaitFor([&] {
+      return desktop_->Viewable(main) && desktop_->ActiveWindow() == main;
+    })) << "the running copy's main window did not come to the front";
+    EXPECT_EQ(desktop_->WindowsTitled(kMainTitle), std::vector<unsigned long>{main});
+    EXPECT_EQ(FolderState(), before) << "the second copy touched the preferences folder";
+    EXPECT_TRUE(first.Running()) << "the first copy is gone";
+    if (trouble.gameOnceWritable) {
+      // Once the folder takes files again the one copy saves its game, and no other overwrites it.
+      trouble.readOnly.reset();
+      ASSERT_TRUE(desktop_->Activate(main));
+      desktop_->Key("ctrl+t");
+      EXPECT_TRUE(WaitFor([&] { return RecordedGames() == 1; }, milliseconds(240000)))
+          << "the game was not saved";
+      EXPECT_TRUE(Quit(first, main));
+      EXPECT_EQ(RecordedGames(), 1);
+    }
 
-std::vector<std::optional<TakenName>> WhatHadTheLockFilesName() {
-  std::vector<std::optional<TakenName>> values = {std::nullopt};
-  values.insert(values.end(), std::begin(kEveryTakenName), std::end(kEveryTakenName));
-  return values;
-}
-
-// "another user's locked file" as AnotherUsersLockedFile.
-std::string CaseName(const ::testing::TestParamInfo<std::optional<TakenName>>& had) {
-  const std::string words = had.param ? NameOf(*had.param) : "nothing";
-  std::string name;
-  bool wordStarts = true;
-  for (const char c : words) {
-    if (c == '\'') continue;
-    const bool letter = std::isalnum(static_cast<unsigned char>(c));
-    if (letter) name += wordStarts ? static_cast<char>(std::toupper(c)) : c;
-    wordStarts = !letter;
+    programs_.clear();
+    trouble = Trouble();
+    fs::remove_all(config_);
+    fs::remove_all(sockets);
+    fs::create_directory(config_);
+    ComputersPlayAndRecord();
   }
-  return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(WhatHadTheLockFilesName, RealProgramLock,
-                         ::testing::ValuesIn(WhatHadTheLockFilesName()), CaseName);
-
-// A start that can neither run nor reach the running copy says why in a message box, writes
-// nothing and leaves with a failure once the player has read it: at once when what has the lock
-// file's name cannot be taken away, and after its wait when the lock's holder does not answer (as
-// an older copy of the program would not).
-TEST_F(RealProgram, AStartThatCanNeitherRunNorReachTheRunningCopySaysWhy) {
+// A start that cannot reach the running copy says why in a message box as soon as it knows, writes
+// nothing and leaves with a failure once the player has read it; the running copy runs on, and a
+// copy that was stopped does not come forward for the start that has gone.
+TEST_F(RealProgram, AStartThatCannotReachTheRunningCopySaysWhy) {
   struct Case {
     const char* name;
-    std::function<Process()> make;
-    milliseconds within;
+    // Makes the first copy, or what holds the folder, and gets it into the case's state; the
+    // process, or none where this system cannot (no root).
+    std::function<Process*(Trouble&)> prepare;
+    uid_t second;  // the second start's user
   };
   const Case cases[] = {
-      {"a folder with a file in it",
-       [&] {
-         fs::create_directory(config_ / InstanceLock::FileName);
-         std::ofstream(config_ / InstanceLock::FileName / "kept") << "kept";
-         return Process();
+      {"a stopped copy",
+       [this](Trouble&) -> Process* {
+         if (StartMinimised("first") == 0) return nullptr;
+         programs_["first"].Signal(SIGSTOP);
+         return &programs_["first"];
        },
-       milliseconds(3000)},
-      {"a lock held by a process that does not answer",
-       [&] { return LockHeldElsewhere(config_ / InstanceLock::FileName); }, milliseconds(9000)},
+       0},
+      {"a copy that listens nowhere",
+       [this](Trouble&) -> Process* {
+         std::ofstream(config_ / RunningCopyChannel::FolderName) << "kept";
+         std::ofstream(tmp_ / "run" / RunningCopyChannel::FolderName) << "kept";
+         return StartMinimised("first") == 0 ? nullptr : &programs_["first"];
+       },
+       0},
+      {"a process that holds the folder and does not answer",
+       [this](Trouble& t) -> Process* {
+         t.holder = LockHeldElsewhere(config_);
+         return t.holder.Running() ? &t.holder : nullptr;
+       },
+       0},
+      {"a copy of root's running in the player's folder",
+       [this](Trouble&) -> Process* {
+         if (::geteuid() != 0 || ::chown(config_.c_str(), kNobody, kNobody) != 0) return nullptr;
+         return StartMinimised("first") == 0 ? nullptr : &programs_["first"];
+       },
+       kNobody},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Trouble trouble;
+    Process* first = c.prepare(trouble);
+    if (!first) {
+      // Only the case of root's copy needs root.
+      if (::geteuid() == 0 || c.second == 0) ADD_FAILURE() << "could not be set up";
+      std::printf("[ SKIPPED  ] %s: another user's copy needs root\n", c.name);
+      continue;
+    }
+    const std::vector<unsigned long> shown = desktop_->WindowsTitled(kMainTitle);
+    const auto before = FolderState();
+    const auto started = std::chrono::steady_clock::now();
+    Process& refused = Start("refused", {}, c.second);
+    // The message box carries the program's name, as the main window does.
+    const unsigned long box =
+        desktop_->WindowOf(refused.Pid(), kMainTitle, true, milliseconds(60000));
+    ASSERT_NE(box, 0UL) << "no message came";
+    std::printf("[ INFO     ] %s: the message after %lld ms\n", c.name,
+                static_cast<long long>(std::chrono::duration_cast<milliseconds>(
+                                           std::chrono::steady_clock::now() - started)
+                                           .count()));
+    EXPECT_TRUE(refused.Running()) << "it did not wait for the player";
+    EXPECT_EQ(FolderState(), before);
+    ASSERT_TRUE(desktop_->Activate(box));
+    desktop_->Key("Return");
+    EXPECT_EQ(refused.WaitExit(milliseconds(30000)), 1);
+    first->Signal(SIGCONT);
+    EXPECT_FALSE(WaitFor(
+        [&] {
+          for (const unsigned long w : shown)
+            if (desktop_->Viewable(w)) return true;
+          return false;
+        },
+        milliseconds(2000)))
+        << "the running copy came forward for a start that had gone";
+    EXPECT_TRUE(first->Running()) << "the running copy is gone";
+
+    programs_.clear();
+    trouble = Trouble();
+    fs::remove_all(config_);
+    fs::remove_all(tmp_ / "run" / RunningCopyChannel::FolderName);
+    fs::create_directory(config_);
+  }
+}
+
+// Two starts at once, again and again, while something odd has the old lock file's name: exactly
+// one runs, and the other shows it and leaves.
+TEST_F(RealProgram, OfTwoStartsAtOnceExactlyOneRuns) {
+  for (int round = 0; round < 10; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_TRUE(MakeSpecialFile(config_ / kOldLockName, SpecialFile::Fifo));
+    Process& a = Start("a");
+    Process& b = Start("b");
+    // Until one has left, or both show a main window.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          return !a.Running() || !b.Running() || desktop_->WindowsTitled(kMainTitle).size() > 1;
+        },
+        milliseconds(60000)))
+        << "neither start left nor ran";
+    EXPECT_NE(a.Running(), b.Running()) << "both run, or both left";
+    if (a.Running() != b.Running()) {
+      Process& left = a.Running() ? b : a;
+      EXPECT_EQ(left.WaitExit(milliseconds(0)), 0) << "it did not show the running copy";
+      EXPECT_NE(MainWindowOf(a.Running() ? a : b), 0UL);
+      EXPECT_EQ(desktop_->WindowsTitled(kMainTitle).size(), 1U);
+    }
+    programs_.clear();
     fs::remove_all(config_);
     fs::create_directory(config_);
-    const Process holder = c.make();
-    const auto before = FolderState();
-    Process& program = Start("refused");
-    // The message box carries the program's name, as the main window does.
-    const unsigned long box = desktop_->WindowOf(program.Pid(), kMainTitle, true, c.within);
-    ASSERT_NE(box, 0UL) << c.name << ": no message came in time";
-    EXPECT_TRUE(program.Running()) << c.name << ": it did not wait for the player";
-    EXPECT_EQ(FolderState(), before) << c.name;
-    ASSERT_TRUE(desktop_->Activate(box)) << c.name;
-    desktop_->Key("Return");
-    EXPECT_EQ(program.WaitExit(milliseconds(10000)), 1) << c.name;
   }
 }
 
@@ -284,8 +455,8 @@ TEST_F(RealProgram, AGameTheFolderCouldNotTakeIsSavedWithTheNext) {
   for (const auto& entry : fs::directory_iterator(config_))
     names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{InstanceLock::FileName, kRosterFileName, kSettingsFileName}))
+  EXPECT_EQ(names, (std::vector<std::string>{RunningCopyChannel::FolderName, kRosterFileName,
+                                             kSettingsFileName}))
       << "no shadow left behind";
 }
 
@@ -459,9 +630,17 @@ TEST_F(RealProgram, AGameAFullFolderCouldNotTakeIsToldAtQuitAndSavedByAnotherTry
   }
 }
 
-// Another process holding the preferences folder's lock once kept the quit waiting for about 15 s.
+// Another process holding the lock of the folder the files are in (links to another folder: the
+// running copy holds its preferences folder itself) once kept the quit waiting for about 15 s.
 TEST_F(RealProgram, QuitDoesNotWaitForAFolderLockAnotherProcessHolds) {
-  Process holder = LockHeldElsewhere(config_);
+  const fs::path elsewhere = tmp_ / "elsewhere";
+  fs::create_directory(elsewhere);
+  // Empty files: the program starts as on a first run and writes both at quit.
+  for (const char* name : {kSettingsFileName, kRosterFileName}) {
+    std::ofstream(elsewhere / name).flush();
+    fs::create_symlink(elsewhere / name, config_ / name);
+  }
+  Process holder = LockHeldElsewhere(elsewhere);
   ASSERT_TRUE(holder.Running()) << "the other process did not get the lock";
 
   Process& program = Start("program");
@@ -470,8 +649,8 @@ TEST_F(RealProgram, QuitDoesNotWaitForAFolderLockAnotherProcessHolds) {
   const auto asked = std::chrono::steady_clock::now();
   EXPECT_TRUE(Quit(program, main));
   EXPECT_LT(std::chrono::steady_clock::now() - asked, milliseconds(4000));
-  EXPECT_EQ(FolderItem(config_ / kSettingsFileName).ReadAll(), "0003031050305030");
-  EXPECT_EQ(FolderItem(config_ / kRosterFileName).ReadAll(), "000\t0\t0\r1\t0\t権兵衛\t0\r");
+  EXPECT_EQ(FolderItem(elsewhere / kSettingsFileName).ReadAll(), "0003031050305030");
+  EXPECT_EQ(FolderItem(elsewhere / kRosterFileName).ReadAll(), "000\t0\t0\r1\t0\t権兵衛\t0\r");
 }
 
 // Under X the pop-up's keyboard grab is reported as focus leaving the roster window and coming

@@ -137,6 +137,32 @@ class SmallFileSystem {
   bool mounted_ = false;
 };
 
+// A folder made read-only in place (bound onto itself, the bind read-only) while it lives, as
+// a file system mounted read-only; writable again once it goes. Mounted() is false where mounting
+// is not allowed.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(std::filesystem::path folder) : folder_(std::move(folder)) {
+    mounted_ = ::mount(folder_.c_str(), folder_.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    if (mounted_ &&
+        ::mount(nullptr, folder_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      Unmount();
+  }
+  ~ReadOnlyFolder() { Unmount(); }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  void Unmount() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+    mounted_ = false;
+  }
+
+ private:
+  std::filesystem::path folder_;
+  bool mounted_ = false;
+};
+
 // Another process holding the lock of a file or folder (flock(1), as a backup script might on the
 // folder) for as long as the returned process runs; with byAnotherUser, a process of the user
 // nobody, for tests that run as root. Running() is false when it did not get the lock in 10 s.

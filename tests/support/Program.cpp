@@ -1,5 +1,7 @@
 #include "tests/support/Program.h"
 
+#include <unistd.h>
+
 #include <cstring>
 #include <fstream>
 
@@ -70,5 +72,13 @@ Process StartProgram(const ProgramStart& start) {
   fs::create_directories(start.folder / "run", ec);
   fs::permissions(start.folder / "run", fs::perms::owner_all, fs::perm_options::replace, ec);
   if (start.checkLeaks) std::ofstream(start.folder / "lsan.supp") << kLeaksOfLibraries;
-  return Process(Launch{{start.program.string()}, ProgramEnv(start), start.folder / start.log});
+  std::vector<std::string> argv = {start.program.string()};
+  if (start.user != 0) {
+    for (const char* folder : {"home", "run"})
+      (void)!::chown((start.folder / folder).c_str(), start.user, start.user);
+    const std::string id = std::to_string(start.user);
+    argv.insert(argv.begin(),
+                {"setpriv", "--reuid=" + id, "--regid=" + id, "--clear-groups", "--"});
+  }
+  return Process(Launch{argv, ProgramEnv(start), start.folder / start.log});
 }

@@ -3,6 +3,7 @@
 // offscreen, its sounds sent to an audio server or nowhere.
 #include <filesystem>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 
 #include "tests/support/Process.h"
@@ -28,6 +29,8 @@ struct ProgramStart {
   std::string pulseServer;  // an audio server's; none: sounds go nowhere, no server is looked for
   bool checkLeaks = false;  // the leak check at its exit (the libraries' own leaks left out)
   Env extra;                // set on top of all that
+  uid_t user = 0;           // another user to run it as (needs root; its group the same number):
+                            // its home and runtime folder are made theirs; 0: the test's own
   std::filesystem::path program = ProgramPath();
 };
 
