@@ -103,6 +103,7 @@ TEST(SoundCheck, OnlyFilesWithinTheBoundsMadeForTheProgramsSoundsArePlayable) {
       {"one sample a second", Wave(at(1) + Chunk("data", Samples(200000))), false},
       {"the highest rate", Wave(at(maxRate) + some), true},
       {"above the highest rate", Wave(at(maxRate + 1) + some), false},
+      {"a rate of 2^31 - 1", Wave(at(0x7FFFFFFF) + some), false},
       {"a rate of 4 GHz", Wave(at(0xFFFFFFFF) + some), false},
       {"two channels", Wave(Fmt({.channels = 2}) + some), true},
       {"three channels", Wave(Fmt({.channels = 3}) + Chunk("data", Samples(6))), false},
