@@ -1,7 +1,9 @@
-// The real program with one of its sounds or pictures damaged, or crafted beyond what it can use,
-// shows its window at once, plays a whole game between two computers and ends when it is quit: the
-// start button starts the game, and the quit button, which does nothing while a game runs, quits
-// the program once the game is over. What it cannot use it does without, at no cost.
+// The real program with its sounds or pictures damaged, or crafted beyond what it can use, shows
+// its window at once, plays a whole game between two computers and ends when it is quit: the start
+// button starts the game, and the quit button, which does nothing while a game runs, quits the
+// program once the game is over. What it cannot use it does without, at no cost: a damaged sound
+// is silent. Where each bound of a sound lies is the unit tests' (SoundCheck); here every sound is
+// damaged a way of its own, in one game.
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -36,11 +38,6 @@ using std::chrono::seconds;
 // What is done to the resources folder; false when it could not be done.
 using Damage = std::function<bool(const fs::path& resources)>;
 
-struct Attack {
-  const char* what;
-  Damage damage;
-};
-
 Damage ResizedTo(const std::string& file, std::uintmax_t length) {
   return [=](const fs::path& resources) {
     std::error_code ec;
@@ -55,6 +52,13 @@ Damage Put(const std::string& file, const std::string& bytes) {
   };
 }
 
+Damage All(std::vector<Damage> damages) {
+  return [=](const fs::path& resources) {
+    return std::all_of(damages.begin(), damages.end(),
+                       [&](const Damage& d) { return d(resources); });
+  };
+}
+
 Damage PutInPlaceOfEveryPicture(const std::string& bytes) {
   return [=](const fs::path& resources) {
     for (const auto& file : fs::directory_iterator(resources))
@@ -66,7 +70,7 @@ Damage PutInPlaceOfEveryPicture(const std::string& bytes) {
 
 // A copy of the program's bundle (program, audio module and resources) with its resources
 // damaged. The program is linked where the file system allows and copied otherwise.
-std::string MakeBundle(const fs::path& bundle, const Attack& attack) {
+std::string MakeBundle(const fs::path& bundle, const Damage& damage) {
   std::error_code ec;
   fs::create_directories(bundle / "bin", ec);
   for (const fs::path& name : {fs::path("RuvakiSendoru"), SoundModuleFromBin()}) {
@@ -79,14 +83,16 @@ std::string MakeBundle(const fs::path& bundle, const Attack& attack) {
   }
   fs::copy(ResourcesPath(), bundle / "Resources", fs::copy_options::recursive, ec);
   if (ec) return "cannot make the bundle: " + ec.message();
-  return attack.damage(bundle / "Resources") ? "" : "cannot damage the bundle's resources";
+  return damage(bundle / "Resources") ? "" : "cannot damage the bundle's resources";
 }
 
 // Plays one game with the bundle's program and quits; returns what went wrong, empty when nothing
-// did.
-std::string PlayAndQuit(const fs::path& folder) {
+// did. With silent, the audio server's sink must have heard nothing but digital silence.
+std::string PlayAndQuit(const fs::path& folder, bool silent) {
   AudioServer server(folder / "audio");
   if (!server.Start()) return "no audio server: " + server.Log();
+  Recorder recorder(server, folder / "game.raw");
+  if (!recorder.Started()) return "the recorder did not start";
   Desk desk(folder / "desk");
   if (!desk.Up()) return "no display with a window manager:\n" + desk.Logs();
   // The strong computer against the normal one, with the roster on so that the game is recorded.
@@ -118,6 +124,11 @@ std::string PlayAndQuit(const fs::path& folder) {
   const int code = desk.WaitForExit(seconds(0));
   if (code != 0)
     return "the program ended with exit code " + std::to_string(code) + ":\n" + desk.Logs();
+  const std::vector<float> recording = recorder.Stop();
+  const auto sounding =
+      std::count_if(recording.begin(), recording.end(), [](float v) { return v != 0.0f; });
+  if (silent && sounding > 0)
+    return std::to_string(sounding) + " samples of sound in a game whose sounds are all damaged";
   const int games = RecordedGamesIn(desk.Config() / kRosterFileName);
   if (games != 1) return "the roster holds " + std::to_string(games) + " games, not one";
   // Far above a game's own, the sanitizer's included; far below a sound or picture decoded whole.
@@ -127,32 +138,37 @@ std::string PlayAndQuit(const fs::path& folder) {
 
 TEST(DamagedResourcesTest, TheProgramShowsItsWindowPlaysAGameAndQuits) {
   ASSERT_TRUE(fs::exists(ProgramPath()));
-  const Attack attacks[] = {
-      {"StartSnd cut to the headers only", ResizedTo("StartSnd.wav", 44)},
-      {"MoveSnd cut inside the fmt chunk", ResizedTo("MoveSnd.wav", 30)},
-      {"EndSnd cut to 4000 bytes, its data chunk claiming more than the file holds",
-       ResizedTo("EndSnd.wav", 4000)},
-      // Ten times smaller than it takes to abort the program before it was bounded: that one asked
-      // for 17 GB, which a test machine should not be asked to give should the bound ever go.
-      {"MoveSnd 20 KB at one sample a second",
-       Put("MoveSnd.wav", Wave(Fmt({.rate = 1}) + Chunk("data", Samples(20000))))},
-      {"KickSnd at 2^31 - 1 samples a second",
-       Put("KickSnd.wav", Wave(Fmt({.rate = 0x7FFFFFFF}) + Chunk("data", Samples(20000))))},
-      {"StepSnd of 32767 channels",
-       Put("StepSnd.wav", Wave(Fmt({.channels = 32767}) + Chunk("data", Samples(4 * 65534))))},
-      {"StartSnd followed by a sparse GiB", ResizedTo("StartSnd.wav", std::uintmax_t{1} << 30)},
-      {"every picture 5792 x 5792", PutInPlaceOfEveryPicture(BlackPng(5792, 5792))},
+  struct Attack {
+    const char* what;
+    Damage damage;
+    bool silent;
+  } attacks[] = {
+      {"every sound damaged",
+       All({ResizedTo("StartSnd.wav", std::uintmax_t{1} << 30),  // a sparse GiB after it
+            ResizedTo("SoundVolSnd.wav", 44),                    // the headers only
+            ResizedTo("SilenceSnd.wav", 30),                     // cut inside the fmt chunk
+            ResizedTo("EndSnd.wav", 4000),  // its data chunk claiming more than the file holds
+            // Ten times smaller than it takes to abort the program before it was bounded: that
+            // one asked for 17 GB, which a test machine should not be asked to give should the
+            // bound ever go.
+            Put("MoveSnd.wav", Wave(Fmt({.rate = 1}) + Chunk("data", Samples(20000)))),
+            Put("KickSnd.wav", Wave(Fmt({.rate = 0x7FFFFFFF}) + Chunk("data", Samples(20000)))),
+            Put("StepSnd.wav",
+                Wave(Fmt({.channels = 32767}) + Chunk("data", Samples(4 * 65534))))}),
+       true},
+      {"every picture 5792 x 5792", PutInPlaceOfEveryPicture(BlackPng(5792, 5792)), false},
   };
   // Every bundle is made before any process starts: a copy is never started while another thread
   // may still be writing it.
   std::vector<std::unique_ptr<TempDir>> folders;
   for (const Attack& attack : attacks) {
     folders.push_back(std::make_unique<TempDir>());
-    ASSERT_EQ(MakeBundle(folders.back()->Path() / "bundle", attack), "") << attack.what;
+    ASSERT_EQ(MakeBundle(folders.back()->Path() / "bundle", attack.damage), "") << attack.what;
   }
   std::vector<std::future<std::string>> runs;
-  for (const auto& folder : folders)
-    runs.push_back(std::async(std::launch::async, PlayAndQuit, folder->Path()));
+  for (std::size_t i = 0; i < folders.size(); ++i)
+    runs.push_back(
+        std::async(std::launch::async, PlayAndQuit, folders[i]->Path(), attacks[i].silent));
   for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].get(), "") << attacks[i].what;
 }
 
