@@ -19,17 +19,24 @@ SoundMixer::SoundMixer() {
   voices_.reserve(kMaxVoices);
 }
 
-void SoundMixer::Start(std::shared_ptr<const SoundClip> clip, float gain) {
+void SoundMixer::Start(std::shared_ptr<const SoundClip> clip, float gain, double askedUs) {
   if (!clip || clip->Frames() == 0) return;
   std::lock_guard<std::mutex> lock(mutex_);
   for (Voice& w : waiting_) {
     if (w.clip == clip) {
       w.gain = gain;
+      w.askedUs = askedUs;
       return;
     }
   }
   if (waiting_.size() == kMaxVoices) waiting_.erase(waiting_.begin());
-  waiting_.push_back({std::move(clip), gain, 0});
+  waiting_.push_back({std::move(clip), gain, 0, askedUs});
+}
+
+std::optional<double> SoundMixer::QuietSince() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (playing_ || !waiting_.empty()) return std::nullopt;
+  return quietSinceUs_;
 }
 
 void SoundMixer::DropWaiting() {
@@ -46,13 +53,14 @@ void SoundMixer::StopVoices() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     held_ = false;
+    playing_ = false;
   }
   voices_.clear();
   limit_ = 1.0f;
   holdFrames_ = 0;
 }
 
-void SoundMixer::Mix(float* out, std::size_t frames) {
+void SoundMixer::Mix(float* out, std::size_t frames, double nowUs) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (held_) {
@@ -62,6 +70,8 @@ void SoundMixer::Mix(float* out, std::size_t frames) {
     taken_.swap(waiting_);
   }
   for (Voice& t : taken_) {
+    const double lengthUs = 1e6 * static_cast<double>(t.clip->Frames()) / kRate;
+    if (nowUs - t.askedUs > std::max(lengthUs, kShortestWaitUs)) continue;
     auto same = std::find_if(voices_.begin(), voices_.end(),
                              [&](const Voice& v) { return v.clip == t.clip; });
     if (same == voices_.end() && voices_.size() == kMaxVoices) {
@@ -94,6 +104,11 @@ void SoundMixer::Mix(float* out, std::size_t frames) {
   voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
                                [](const Voice& v) { return v.frame >= v.clip->Frames(); }),
                 voices_.end());
+  if (voices_.empty() == playing_) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    playing_ = !voices_.empty();
+    if (!playing_) quietSinceUs_ = nowUs;
+  }
   for (std::size_t i = 0; i < frames; ++i) {
     float* frame = out + i * kChannels;
     const float peak = std::max(std::fabs(frame[0]), std::fabs(frame[1]));

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -15,9 +16,11 @@ struct SoundClip {
 // Mixes the sounds started on it into one stereo stream. Start may be called from any thread and
 // only hands the sound over; Mix runs on the output's thread and takes what was handed over at
 // the start of each buffer. A clip started again restarts from its beginning; different clips
-// overlap. Where overlapping sounds would sum above kCeiling the mix is turned down just enough,
-// at once, and back up smoothly once they have passed, so it never clips; a sum below kCeiling
-// passes untouched.
+// overlap. A sound that has waited to be taken longer than it could still be wanted (a stream that
+// opened late, a server that hung) is dropped, not played late over the sounds that follow it.
+// Where overlapping sounds would sum above kCeiling the mix is turned down just enough, at once,
+// and back up smoothly once they have passed, so it never clips; a sum below kCeiling passes
+// untouched. Times are microseconds of one monotonic clock, given by the caller.
 class SoundMixer {
  public:
   static constexpr int kRate = 44100;
@@ -26,12 +29,16 @@ class SoundMixer {
   // Our loudest sound peaks at 0.8, so each passes alone untouched at any volume; the rest is room
   // for the server's resampling to overshoot without reaching full scale.
   static constexpr float kCeiling = 0.9f;
+  // A sound is still wanted while it has waited less than it lasts, and a short one for this long:
+  // a stream newly opened takes a few hundred milliseconds on a busy machine, and a move's sound
+  // that late still belongs to the move.
+  static constexpr double kShortestWaitUs = 500'000;
 
   SoundMixer();
   SoundMixer(const SoundMixer&) = delete;
   SoundMixer& operator=(const SoundMixer&) = delete;
 
-  void Start(std::shared_ptr<const SoundClip> clip, float gain);
+  void Start(std::shared_ptr<const SoundClip> clip, float gain, double askedUs = 0);
   // Forgets what was started but not yet taken by Mix.
   void DropWaiting();
   // From now on Mix gives silence and leaves what is started waiting: for a stream about to close,
@@ -40,20 +47,26 @@ class SoundMixer {
   // Silences every sound that is playing, forgets any turning down and ends a Hold; only while
   // Mix cannot run.
   void StopVoices();
-  // Fills frames stereo frames.
-  void Mix(float* out, std::size_t frames);
+  // Fills frames stereo frames, at nowUs.
+  void Mix(float* out, std::size_t frames, double nowUs = 0);
+  // Since when nothing has played (the end of the last sound Mix gave out), or nullopt while a
+  // sound plays or waits.
+  std::optional<double> QuietSince();
 
  private:
   struct Voice {
     std::shared_ptr<const SoundClip> clip;
     float gain = 0;
     std::size_t frame = 0;
+    double askedUs = 0;
   };
   std::mutex mutex_;
   std::vector<Voice> waiting_;  // one entry per clip, the latest start of each
   std::vector<Voice> taken_;
   std::vector<Voice> voices_;  // the output thread's own
   bool held_ = false;
+  bool playing_ = false;  // written by Mix under mutex_
+  double quietSinceUs_ = 0;
   float limit_ = 1.0f;          // the gain that keeps the sum under kCeiling
   std::size_t holdFrames_ = 0;  // left before limit_ may rise again
 };

@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -18,127 +17,151 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Another try at a stream after one could not be opened waits this long, so that a missing
-// server costs one attempt now and then, not one at every sound.
-constexpr auto kRetryPause = std::chrono::seconds(1);
-// An open stream wakes the program and the server many times a second to feed silence, even
-// paused, and keeps the sound card from suspending, so it is closed once sound has been over for
-// this long: well past the quiet spells within a game (under a second between a computer's
-// sounds), and as long as a desktop's server waits before it suspends the card.
-constexpr auto kIdleClose = std::chrono::seconds(5);
+// The audio library's side, in a module in the program's library folder (see platform/module),
+// loaded at the first stream by the thread that opens it.
+class ModuleDevice : public SoundDevice {
+ public:
+  explicit ModuleDevice(std::string path) : path_(std::move(path)) {}
+  int Open(void (*fill)(void*, float*, int), void* self) override {
+    if (!loaded_) Load();
+    return complete_ ? open_(SoundMixer::kRate, SoundMixer::kChannels, fill, self) : 0;
+  }
+  bool Failed(int stream) override { return failed_(stream) != 0; }
+  void Close(int stream) override { close_(stream); }
 
-// The audio library's side, in a module in the program's library folder (see platform/module).
-struct OutputModule {
-  int (*open)(int, int, void (*fill)(void*, float*, int), void*);
-  int (*failed)(int);
-  void (*close)(int);
+ private:
+  void Load() {
+    loaded_ = true;
+    void* handle = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return;
+    auto find = [handle](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+      return function != nullptr;
+    };
+    complete_ = find(open_, "rs_sound_output_open") && find(failed_, "rs_sound_output_failed") &&
+                find(close_, "rs_sound_output_close");
+  }
+
+  std::string path_;
+  bool loaded_ = false;
+  bool complete_ = false;
+  int (*open_)(int, int, void (*)(void*, float*, int), void*) = nullptr;
+  int (*failed_)(int) = nullptr;
+  void (*close_)(int) = nullptr;
 };
 
-const OutputModule* LoadModule(const std::string& path) {
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return nullptr;
-  static OutputModule module;
-  auto find = [handle](auto& function, const char* name) {
-    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
-    return function != nullptr;
-  };
-  const bool complete = find(module.open, "rs_sound_output_open") &&
-                        find(module.failed, "rs_sound_output_failed") &&
-                        find(module.close, "rs_sound_output_close");
-  return complete ? &module : nullptr;
+double SteadyUs() {
+  return std::chrono::duration<double, std::micro>(Clock::now().time_since_epoch()).count();
 }
 
 // Shared by the main thread, the stream's owner thread and the library's mixing thread. It is made
-// once and never destroyed: at quit the owner thread may still be waiting on a stuck server, and
-// the process ends without waiting for it.
-struct Output {
-  SoundMixer mixer;
-  std::mutex mutex;
-  std::condition_variable wake;
-  bool started = false;  // the owner thread runs
-  bool soundWaiting = false;
-  bool stopWaiting = false;
-  Clock::time_point quietAt{};  // when the last sound handed over ends
-  std::string modulePath;
-  // The server drops the first milliseconds of a new stream, so each stream starts with a
-  // buffer of silence and the sounds that opened it follow.
-  std::atomic<bool> fresh{false};
+// at the first sound and never destroyed: at quit the owner thread may still be waiting on a stuck
+// server, and the process ends without waiting for it.
+std::atomic<SoundOutput*> gOutput{nullptr};
 
-  static void Fill(void* self, float* out, int frames) {
-    auto& output = *static_cast<Output*>(self);
-    if (output.fresh.exchange(false)) {
-      std::fill(out, out + frames * SoundMixer::kChannels, 0.0f);
-      return;
-    }
-    output.mixer.Mix(out, static_cast<std::size_t>(frames));
-  }
-
-  void Run() {
-    const OutputModule* module = LoadModule(modulePath);
-    int stream = 0;
-    Clock::time_point retryAt{};
-    std::unique_lock<std::mutex> lock(mutex);
-    const auto asked = [this] { return soundWaiting || stopWaiting; };
-    for (;;) {
-      bool idle = false;
-      if (stream)
-        idle = !wake.wait_until(lock, quietAt + kIdleClose, asked);
-      else
-        wake.wait(lock, asked);
-      const bool sound = std::exchange(soundWaiting, false);
-      const bool stop = std::exchange(stopWaiting, false) || idle;
-      // Decided under the lock that PlaySound starts sounds under: any sound started from here on
-      // is for the next stream.
-      if (stream && stop) mixer.Hold();
-      lock.unlock();
-      if (stream && (stop || module->failed(stream))) {
-        module->close(stream);
-        stream = 0;
-        mixer.StopVoices();
-      }
-      if (sound && !stream && module && Clock::now() >= retryAt) {
-        fresh = true;
-        stream = module->open(SoundMixer::kRate, SoundMixer::kChannels, &Output::Fill, this);
-        if (!stream) retryAt = Clock::now() + kRetryPause;
-      }
-      // Sounds asked for while no stream could be had are not kept for a later one.
-      if (sound && !stream) mixer.DropWaiting();
-      lock.lock();
-    }
-  }
-};
-
-Output& TheOutput() {
-  static Output* output = new Output;
+SoundOutput& TheOutput() {
+  static SoundOutput* output = [] {
+    const FolderItemPtr exe = ExecutableFile();
+    const FolderItemPtr folder = exe ? exe->Parent() : nullptr;
+    const std::string path =
+        folder ? (folder->Path() / RS_SOUND_MODULE).lexically_normal().string() : "";
+    auto* made = new SoundOutput(std::make_unique<ModuleDevice>(path), SteadyUs);
+    std::thread([made] { made->Run(); }).detach();
+    gOutput = made;
+    return made;
+  }();
   return *output;
 }
 
 }  // namespace
 
+SoundOutput::SoundOutput(std::unique_ptr<SoundDevice> device, std::function<double()> now)
+    : device_(std::move(device)), now_(std::move(now)) {}
+
+void SoundOutput::Fill(void* self, float* out, int frames) {
+  auto& output = *static_cast<SoundOutput*>(self);
+  if (output.fresh_.exchange(false)) {
+    std::fill(out, out + frames * SoundMixer::kChannels, 0.0f);
+    return;
+  }
+  output.mixer_.Mix(out, static_cast<std::size_t>(frames), output.now_());
+}
+
+void SoundOutput::Play(std::shared_ptr<const SoundClip> clip, float gain) {
+  if (!clip || clip->Frames() == 0) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  mixer_.Start(std::move(clip), gain, now_());
+  soundWaiting_ = true;
+  wake_.notify_one();
+}
+
+void SoundOutput::Stop() {
+  mixer_.DropWaiting();
+  std::lock_guard<std::mutex> lock(mutex_);
+  stopWaiting_ = true;
+  wake_.notify_one();
+}
+
+double SoundOutput::Serve() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  const bool sound = std::exchange(soundWaiting_, false);
+  bool stop = std::exchange(stopWaiting_, false);
+  double due = kNever;
+  if (stream_ && !stop) {
+    // Decided under the lock that Play starts sounds under, so that no sound is left waiting in a
+    // stream let go for idleness.
+    const std::optional<double> quiet = mixer_.QuietSince();
+    const double now = now_();
+    if (quiet && now >= *quiet + kIdleCloseUs)
+      stop = true;
+    else
+      due = quiet ? *quiet + kIdleCloseUs : now + kIdleCloseUs;
+  }
+  // Any sound started from here on is for the next stream.
+  if (stream_ && stop) mixer_.Hold();
+  lock.unlock();
+  if (stream_ && (stop || device_->Failed(stream_))) {
+    device_->Close(stream_);
+    stream_ = 0;
+    mixer_.StopVoices();
+    due = kNever;
+  }
+  if (sound && !stream_ && now_() >= retryAtUs_) {
+    fresh_ = true;
+    stream_ = device_->Open(&SoundOutput::Fill, this);
+    if (stream_)
+      due = now_() + kIdleCloseUs;
+    else
+      retryAtUs_ = now_() + kRetryPauseUs;
+  }
+  // Sounds asked for while no stream could be had are not kept for a later one.
+  if (sound && !stream_) mixer_.DropWaiting();
+  return due;
+}
+
+void SoundOutput::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  double due = kNever;
+  for (;;) {
+    const auto asked = [this] { return soundWaiting_ || stopWaiting_; };
+    if (due == kNever) {
+      wake_.wait(lock, asked);
+    } else {
+      const double wait = std::max(0.0, due - now_());
+      wake_.wait_for(lock, std::chrono::duration<double, std::micro>(wait), asked);
+    }
+    lock.unlock();
+    due = Serve();
+    lock.lock();
+  }
+}
+
 void PlaySound(std::shared_ptr<const SoundClip> clip, float gain) {
   if (!clip || clip->Frames() == 0) return;
-  Output& out = TheOutput();
-  const auto length = std::chrono::duration_cast<Clock::duration>(
-      std::chrono::duration<double>(static_cast<double>(clip->Frames()) / SoundMixer::kRate));
-  std::lock_guard<std::mutex> lock(out.mutex);
-  out.mixer.Start(std::move(clip), gain);
-  if (!out.started) {
-    const FolderItemPtr exe = ExecutableFile();
-    const FolderItemPtr folder = exe ? exe->Parent() : nullptr;
-    if (folder) out.modulePath = (folder->Path() / RS_SOUND_MODULE).lexically_normal().string();
-    std::thread([&out] { out.Run(); }).detach();
-    out.started = true;
-  }
-  out.quietAt = std::max(out.quietAt, Clock::now() + length);
-  out.soundWaiting = true;
-  out.wake.notify_one();
+  TheOutput().Play(std::move(clip), gain);
 }
 
 void StopSounds() {
-  Output& out = TheOutput();
-  out.mixer.DropWaiting();
-  std::lock_guard<std::mutex> lock(out.mutex);
-  if (!out.started) return;
-  out.stopWaiting = true;
-  out.wake.notify_one();
+  // Nothing to stop before the first sound.
+  if (SoundOutput* output = gOutput) output->Stop();
 }

@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <string>
+
 #define RS_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
@@ -15,6 +17,8 @@ struct Feed {
   int channels;
 };
 Feed gFeed;
+// The library's audio driver that gave the first stream; later streams use it alone.
+std::string gDriver;
 
 void Callback(void* feed, Uint8* stream, int bytes) {
   const Feed& f = *static_cast<const Feed*>(feed);
@@ -45,6 +49,11 @@ RS_EXPORT int rs_sound_output_open(int rate, int channels, void (*fill)(void*, f
   // The program handles its own signals; the library would take SIGINT and SIGTERM.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "RuvakiSendoru");
+  // Once a stream has played through a sound server, a new one waits for that server: the sound
+  // card stays the server's while it is away, and the library's card driver, started and shut
+  // down at each try meanwhile, loses the devices that its scanning thread finds while it shuts
+  // down (the card's "default" device comes and goes with the server).
+  if (!gDriver.empty()) SDL_SetHint(SDL_HINT_AUDIODRIVER, gDriver.c_str());
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
   gFeed = {fill, self, channels};
   SDL_AudioSpec want{};
@@ -61,6 +70,7 @@ RS_EXPORT int rs_sound_output_open(int rate, int channels, void (*fill)(void*, f
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return 0;
   }
+  if (const char* driver = SDL_GetCurrentAudioDriver()) gDriver = driver;
   SDL_PauseAudioDevice(device, 0);
   return static_cast<int>(device);
 }

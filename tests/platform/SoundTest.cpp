@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "platform/FolderItem.h"
 #include "platform/Sound.h"
 #include "platform/SoundMixer.h"
+#include "platform/SoundOutput.h"
 #include "tests/support/Process.h"
 #include "tests/support/Program.h"
 #include "tests/support/TestSupport.h"
@@ -99,6 +103,7 @@ TEST(SoundCheck, OnlyFilesWithinTheBoundsMadeForTheProgramsSoundsArePlayable) {
       {"one sample a second", Wave(at(1) + Chunk("data", Samples(200000))), false},
       {"the highest rate", Wave(at(maxRate) + some), true},
       {"above the highest rate", Wave(at(maxRate + 1) + some), false},
+      {"a rate of 2^31 - 1", Wave(at(0x7FFFFFFF) + some), false},
       {"a rate of 4 GHz", Wave(at(0xFFFFFFFF) + some), false},
       {"two channels", Wave(Fmt({.channels = 2}) + some), true},
       {"three channels", Wave(Fmt({.channels = 3}) + Chunk("data", Samples(6))), false},
@@ -351,5 +356,216 @@ TEST(SoundDecode, ResamplesLinearly) {
   const SoundClip clip =
       DecodeSamples(Le16(0) + Le16(0x4000) + Le16(0), 1, SoundMixer::kRate / 2, 16);
   EXPECT_EQ(clip.samples, (Floats{0.0f, 0.25f, 0.5f, 0.25f, 0.0f, 0.0f}));
+}
+
+// The library's side as a test scripts it: streams are numbered from 1, frames are pulled when
+// the test says, an open can take time or fail.
+class ScriptedDevice : public SoundDevice {
+ public:
+  explicit ScriptedDevice(double& nowUs) : now_(nowUs) {}
+  int Open(void (*fill)(void*, float*, int), void* self) override {
+    if (whileOpening) whileOpening();
+    if (refuse) return 0;
+    fill_ = fill;
+    self_ = self;
+    open_ = ++opened;
+    return open_;
+  }
+  bool Failed(int) override { return failed; }
+  void Close(int stream) override {
+    EXPECT_EQ(stream, open_);
+    open_ = 0;
+    failed = false;
+  }
+  // The left channel of frames pulled from the open stream at the current time.
+  Floats Pull(std::size_t frames) {
+    Floats out(frames * SoundMixer::kChannels, 99.0f);
+    if (open_ == 0) {
+      ADD_FAILURE() << "pulled from no stream";
+      return {};
+    }
+    fill_(self_, out.data(), static_cast<int>(frames));
+    Floats left;
+    for (std::size_t i = 0; i < frames; ++i) left.push_back(out[i * 2]);
+    return left;
+  }
+
+  std::function<void()> whileOpening;
+  bool refuse = false;
+  bool failed = false;
+  int opened = 0;
+
+ private:
+  double& now_;
+  void (*fill_)(void*, float*, int) = nullptr;
+  void* self_ = nullptr;
+  int open_ = 0;
+};
+
+// An output on a scripted device and a clock of the test's; Serve is called as the owner thread
+// would, whenever asked and at each time it gave.
+class SoundOutputTest : public ::testing::Test {
+ protected:
+  SoundOutputTest() {
+    auto device = std::make_unique<ScriptedDevice>(now_);
+    device_ = device.get();
+    output_ = std::make_unique<SoundOutput>(std::move(device), [this] { return now_; });
+  }
+  void Play(const std::shared_ptr<const SoundClip>& clip) {
+    output_->Play(clip, 1.0f);
+    due_ = output_->Serve();
+  }
+  // Lets time pass to us, serving whenever due on the way.
+  void PassTo(double us) {
+    while (due_ <= us) {
+      now_ = std::max(now_, due_);
+      due_ = output_->Serve();
+    }
+    now_ = us;
+  }
+  // Pulls a buffer every 10 ms for s seconds, as a stream that plays; returns what it gave.
+  Floats PlayFor(double s) {
+    Floats heard;
+    const double end = now_ + s * 1e6;
+    while (now_ < end) {
+      const Floats part = device_->Pull(kBuffer);
+      heard.insert(heard.end(), part.begin(), part.end());
+      PassTo(now_ + 1e4);
+    }
+    return heard;
+  }
+  static constexpr std::size_t kBuffer = SoundMixer::kRate / 100;
+  static std::shared_ptr<const SoundClip> Tone(double seconds, float level = 0.5f) {
+    return Clip(Floats(static_cast<std::size_t>(seconds * SoundMixer::kRate), level));
+  }
+  static std::size_t Sounding(const Floats& heard) {
+    return static_cast<std::size_t>(
+        std::count_if(heard.begin(), heard.end(), [](float v) { return v != 0.0f; }));
+  }
+
+  double now_ = 1e6;
+  double due_ = SoundOutput::kNever;
+  ScriptedDevice* device_ = nullptr;
+  std::unique_ptr<SoundOutput> output_;
+};
+
+TEST_F(SoundOutputTest, TheStreamClosesOnceTheLastSoundHasEndedPlayingAndTheIdleWaitIsOver) {
+  const auto sound = Tone(1.0);
+  Play(sound);
+  ASSERT_TRUE(output_->StreamOpen());
+  EXPECT_EQ(Sounding(PlayFor(0.5)), 49 * kBuffer)
+      << "after the new stream's first buffer of silence, the sound plays";
+  // The server hangs for six seconds: the sound has not ended, so the stream stays.
+  PassTo(now_ + 6e6);
+  EXPECT_TRUE(output_->StreamOpen()) << "closed while its sound was still to play";
+  const double resumed = now_;
+  EXPECT_EQ(Sounding(PlayFor(1.0)), 51 * kBuffer) << "the rest of the sound";
+  const double ended = resumed + 0.51e6;
+  PassTo(ended + SoundOutput::kIdleCloseUs - 0.1e6);
+  EXPECT_TRUE(output_->StreamOpen()) << "closed before the idle wait after the sound's end";
+  PassTo(ended + SoundOutput::kIdleCloseUs + 0.1e6);
+  EXPECT_FALSE(output_->StreamOpen()) << "open after the idle wait";
+  EXPECT_EQ(due_, SoundOutput::kNever) << "nothing to wake for without a stream";
+}
+
+TEST_F(SoundOutputTest, ASoundAskedForJustBeforeTheIdleWaitEndsKeepsTheStreamAndPlays) {
+  const double asked = now_;
+  Play(Tone(0.1));
+  PlayFor(0.2);
+  // Its last frames went out in the buffer pulled 0.1 s after it was asked for, after the new
+  // stream's buffer of silence.
+  const double quiet = asked + 0.1e6;
+  PassTo(quiet + SoundOutput::kIdleCloseUs - 0.01e6);
+  // Asked for, but the owner thread has not run yet when the wait ends.
+  output_->Play(Tone(0.1, 0.25f), 1.0f);
+  PassTo(quiet + SoundOutput::kIdleCloseUs + 0.01e6);
+  ASSERT_TRUE(output_->StreamOpen()) << "let go with a sound waiting";
+  EXPECT_EQ(device_->opened, 1);
+  const Floats heard = PlayFor(0.2);
+  EXPECT_EQ(Sounding(heard), static_cast<std::size_t>(0.1 * SoundMixer::kRate));
+  EXPECT_EQ(heard.front(), 0.25f) << "the waiting sound plays at once, on the same stream";
+}
+
+TEST_F(SoundOutputTest, SoundsAskedForWhileAStreamTakesLongToOpenAreDroppedNotPlayedLate) {
+  device_->whileOpening = [this] {
+    now_ += 5.4e6;
+    output_->Play(Tone(0.07, 0.25f), 1.0f);
+    now_ += 0.6e6;
+  };
+  Play(Tone(0.8));
+  device_->whileOpening = nullptr;
+  ASSERT_TRUE(output_->StreamOpen());
+  EXPECT_EQ(Sounding(PlayFor(3.0)), 0u) << "a sound asked for 6 s before";
+  // The stream, open now, plays the next sound whole and at once.
+  const auto next = Tone(0.3, 0.125f);
+  Play(next);
+  const Floats heard = PlayFor(0.5);
+  EXPECT_EQ(Sounding(heard), next->Frames());
+  EXPECT_EQ(heard.front(), 0.125f);
+}
+
+TEST_F(SoundOutputTest, SoundsAskedForWhileTheServerHangsAreDroppedAndLaterOnesPlayOnTime) {
+  Play(Tone(0.1));
+  PlayFor(0.5);
+  // No frame is pulled while the server hangs; a start sound and a move sound are asked for.
+  Play(Tone(0.8));
+  PassTo(now_ + 0.7e6);
+  Play(Tone(0.07, 0.25f));
+  PassTo(now_ + 0.6e6);
+  EXPECT_EQ(Sounding(PlayFor(1.0)), 0u) << "played after the server came back";
+  const auto later = Tone(0.07, 0.125f);
+  Play(later);
+  const Floats heard = PlayFor(0.2);
+  EXPECT_EQ(Sounding(heard), later->Frames());
+  EXPECT_EQ(heard.front(), 0.125f);
+}
+
+TEST_F(SoundOutputTest, StopLetsTheStreamGoAtOnceAndAFailedStreamIsReplacedAtTheNextSound) {
+  Play(Tone(1.0));
+  PlayFor(0.1);
+  output_->Stop();
+  due_ = output_->Serve();
+  EXPECT_FALSE(output_->StreamOpen());
+  Play(Tone(1.0));
+  ASSERT_TRUE(output_->StreamOpen());
+  device_->failed = true;
+  Play(Tone(0.1));
+  EXPECT_TRUE(output_->StreamOpen());
+  EXPECT_EQ(device_->opened, 3) << "the failed stream was kept";
+}
+
+TEST_F(SoundOutputTest, WithoutAStreamSoundsAreDroppedAndAnotherTryWaitsAPause) {
+  device_->refuse = true;
+  Play(Tone(0.1));
+  Play(Tone(0.1));
+  EXPECT_EQ(device_->opened, 0);
+  EXPECT_FALSE(output_->StreamOpen());
+  now_ += SoundOutput::kRetryPauseUs;
+  device_->refuse = false;
+  const auto next = Tone(0.1, 0.25f);
+  Play(next);
+  ASSERT_TRUE(output_->StreamOpen());
+  EXPECT_EQ(Sounding(PlayFor(0.5)), next->Frames()) << "only the sound asked for now plays";
+}
+
+// Measured from the play call to the buffer that would start it.
+TEST(SoundMixer, ASoundIsDroppedOnceItHasWaitedLongerThanItCouldStillBeWanted) {
+  const double shortest = SoundMixer::kShortestWaitUs;
+  struct Case {
+    double lengthS, waitedUs;
+    bool heard;
+  } cases[] = {
+      {0.07, 0, true},     {0.07, shortest, true}, {0.07, shortest + 1000, false},
+      {0.8, 0.79e6, true}, {0.8, 0.81e6, false},   {0.8, 6.6e6, false},
+  };
+  for (const Case& c : cases) {
+    SoundMixer mixer;
+    mixer.Start(Clip(Floats(static_cast<std::size_t>(c.lengthS * SoundMixer::kRate), 0.5f)), 1.0f,
+                1e6);
+    Floats out(2);
+    mixer.Mix(out.data(), 1, 1e6 + c.waitedUs);
+    EXPECT_EQ(out[0] != 0.0f, c.heard) << c.lengthS << " s long, waited " << c.waitedUs << " us";
+    EXPECT_EQ(mixer.QuietSince().has_value(), !c.heard) << "quiet once nothing plays";
+  }
 }
 }  // namespace

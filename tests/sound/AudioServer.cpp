@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -42,26 +44,36 @@ AudioServer::AudioServer(const fs::path& folder) : folder_(folder) {
 bool AudioServer::Start() {
   std::error_code ec;
   fs::remove(folder_ / "native", ec);
+  logFrom_ = fs::file_size(folder_ / "server.log", ec);
+  if (ec) logFrom_ = 0;
+  launchedNs_ = SteadyNs();
   // No start-up script, so no module of the machine's configuration; the sink is the only
   // device, and anyone may connect to the socket. It runs at a higher priority where it may, as
   // a desktop's server does, so that a busy machine does not starve the sink, and suspends the
   // sink after the desktop's default five seconds without a stream. Its debug log is the one that
-  // tells of streams running dry.
+  // tells of streams running dry, each line timed.
   daemon_ = Process(Launch{
       {"pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-       "--realtime=no", "--high-priority=yes", "--log-target=stderr", "--log-level=debug", "-L",
-       "module-null-sink sink_name=out rate=" + std::to_string(kRate), "-L",
+       "--realtime=no", "--high-priority=yes", "--log-target=stderr", "--log-level=debug",
+       "--log-time=1", "-L", "module-null-sink sink_name=out rate=" + std::to_string(kRate), "-L",
        "module-native-protocol-unix auth-anonymous=1 socket=" + (folder_ / "native").string(), "-L",
        "module-suspend-on-idle"},
       ServerEnv(folder_),
       folder_ / "server.log"});
   if (!daemon_.Running()) return false;
   const Env client = ClientEnv();
-  return WaitFor(
+  const bool up = WaitFor(
       [&] {
         return Output({"pactl", "info"}, client).find("Default Sink: out") != std::string::npos;
       },
       seconds(30), milliseconds(100));
+  answeredNs_ = SteadyNs();
+  return up;
+}
+
+std::string AudioServer::CurrentLog() const {
+  const std::string log = Log();
+  return logFrom_ <= log.size() ? log.substr(logFrom_) : log;
 }
 
 Env AudioServer::ClientEnv() const {
@@ -82,7 +94,21 @@ int AudioServer::StreamsOf(pid_t pid) const {
   return Occurrences(list, "application.process.id = \"" + std::to_string(pid) + "\"");
 }
 
-int AudioServer::Underruns() const { return Occurrences(Log(), "Implicit underrun of"); }
+std::vector<AudioServer::Span> AudioServer::Underruns() const {
+  // "(  12.345|   0.001) D: [out] sink-input.c: Implicit underrun of ..."
+  std::vector<Span> spans;
+  std::istringstream lines(CurrentLog());
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("Implicit underrun of") == std::string::npos) continue;
+    long s = 0, ms = 0;
+    if (std::sscanf(line.c_str(), " (%ld.%ld|", &s, &ms) != 2) continue;
+    const std::int64_t at = (s * 1000 + ms) * 1'000'000;
+    spans.push_back({launchedNs_ + at, answeredNs_ + at + 1'000'000});
+  }
+  return spans;
+}
+
+int AudioServer::StreamsMade() const { return Occurrences(CurrentLog(), "Created input "); }
 
 void AudioServer::Kill() { daemon_.Kill(); }
 void AudioServer::Pause() { daemon_.Signal(SIGSTOP); }

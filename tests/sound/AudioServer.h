@@ -32,16 +32,28 @@ class AudioServer {
   std::string SinkState() const;
   // How many playback streams process pid has on the server.
   int StreamsOf(pid_t pid) const;
-  // How often since the server started a playback stream ran dry: the server plays silence in its
-  // place and drops what comes late, so the sound playing loses a stretch. Any client does that
-  // when a busy machine keeps it from the processor for longer than its buffer lasts.
-  int Underruns() const;
+  // When, on the steady clock, a playback stream ran dry since the server last started: the server
+  // plays silence in its place and drops what comes late, so the sound playing loses a stretch.
+  // Any client does that when a busy machine keeps it from the processor for longer than its
+  // buffer lasts. Each is a span: the log's times count from its first line, which the daemon
+  // writes between its launch and its answering.
+  struct Span {
+    std::int64_t fromNs = 0, toNs = 0;
+  };
+  std::vector<Span> Underruns() const;
+  // How many playback streams have been made since the server last started.
+  int StreamsMade() const;
 
  private:
   Env ClientEnv() const;
 
+  // The log since the last start.
+  std::string CurrentLog() const;
+
   std::filesystem::path folder_;
   Process daemon_;
+  std::uintmax_t logFrom_ = 0;
+  std::int64_t launchedNs_ = 0, answeredNs_ = 0;
 };
 
 // Records the null sink's monitor, mono, 16-bit, at AudioServer::kRate, from its start to Stop.

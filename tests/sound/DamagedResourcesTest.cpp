@@ -1,13 +1,16 @@
-// The real program with one of its sounds damaged, or crafted beyond what it can use, or without
-// its pictures, shows its window, plays a whole game between two computers and ends when it is
-// quit: the start button starts the game, and the quit button, which does nothing while a game
-// runs, quits the program once the game is over. What it cannot use it does without, at no cost.
+// The real program with its sounds damaged, or crafted beyond what it can use, or without its
+// pictures, shows its window, plays a whole game between two computers and ends when it is quit:
+// the start button starts the game, and the quit button, which does nothing while a game runs,
+// quits the program once the game is over. What it cannot use it does without, at no cost: a
+// damaged sound is silent. Where each bound of a sound lies is the unit tests' (SoundCheck); here
+// every sound is damaged a way of its own, in one game. How pictures beyond their bounds hold up
+// the window is the start-up test's.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,11 +37,6 @@ using std::chrono::seconds;
 // What is done to the resources folder; false when it could not be done.
 using Damage = std::function<bool(const fs::path& resources)>;
 
-struct Attack {
-  const char* what;
-  Damage damage;
-};
-
 Damage ResizedTo(const std::string& file, std::uintmax_t length) {
   return [=](const fs::path& resources) {
     std::error_code ec;
@@ -53,6 +51,13 @@ Damage Put(const std::string& file, const std::string& bytes) {
   };
 }
 
+Damage All(std::vector<Damage> damages) {
+  return [=](const fs::path& resources) {
+    return std::all_of(damages.begin(), damages.end(),
+                       [&](const Damage& d) { return d(resources); });
+  };
+}
+
 bool WithoutPictures(const fs::path& resources) {
   std::error_code ec;
   for (const auto& file : fs::directory_iterator(resources))
@@ -61,18 +66,19 @@ bool WithoutPictures(const fs::path& resources) {
 }
 
 // Plays one game with the bundle's program and quits; returns what went wrong, empty when nothing
-// did.
-std::string PlayAndQuit(const fs::path& folder) {
+// did. With silent, the audio server's sink must have heard nothing but digital silence.
+std::string PlayAndQuit(const fs::path& folder, bool silent) {
   AudioServer server(folder / "audio");
   if (!server.Start()) return "no audio server: " + server.Log();
+  Recorder recorder(server, folder / "game.raw");
+  if (!recorder.Started()) return "the recorder did not start";
   Desk desk(folder / "desk");
   if (!desk.Up()) return "no display with a window manager:\n" + desk.Logs();
   // The strong computer against the normal one, with the roster on so that the game is recorded.
   if (!desk.WritePrefs(kSettingsFileName, "03231050305030") ||
       !desk.WritePrefs(kRosterFileName, "0\t1\t0\r"))
     return "cannot write the preferences files";
-  // Sounds are read at their first play, so none holds up the window; how long pictures may is
-  // the start-up test's.
+  // Sounds are read at their first play, so none holds up the window.
   if (!desk.StartProgram(folder / "bundle" / "bin" / "RuvakiSendoru", server.Address(), {}))
     return "the main window never showed:\n" + desk.Logs();
 
@@ -95,6 +101,11 @@ std::string PlayAndQuit(const fs::path& folder) {
   const int code = desk.WaitForExit(seconds(0));
   if (code != 0)
     return "the program ended with exit code " + std::to_string(code) + ":\n" + desk.Logs();
+  const std::vector<float> recording = recorder.Stop();
+  const auto sounding =
+      std::count_if(recording.begin(), recording.end(), [](float v) { return v != 0.0f; });
+  if (silent && sounding > 0)
+    return std::to_string(sounding) + " samples of sound in a game whose sounds are all damaged";
   const int games = RecordedGamesIn(desk.Config() / kRosterFileName);
   if (games != 1) return "the roster holds " + std::to_string(games) + " games, not one";
   // Far above a game's own, the sanitizer's included; far below a sound or picture decoded whole.
@@ -104,22 +115,25 @@ std::string PlayAndQuit(const fs::path& folder) {
 
 TEST(DamagedResourcesTest, TheProgramShowsItsWindowPlaysAGameAndQuits) {
   ASSERT_TRUE(fs::exists(ProgramPath()));
-  const Attack attacks[] = {
-      {"StartSnd cut to the headers only", ResizedTo("StartSnd.wav", 44)},
-      {"MoveSnd cut inside the fmt chunk", ResizedTo("MoveSnd.wav", 30)},
-      {"EndSnd cut to 4000 bytes, its data chunk claiming more than the file holds",
-       ResizedTo("EndSnd.wav", 4000)},
-      // Ten times smaller than it takes to abort the program before it was bounded: that one asked
-      // for 17 GB, which a test machine should not be asked to give should the bound ever go.
-      {"MoveSnd 20 KB at one sample a second",
-       Put("MoveSnd.wav", Wave(Fmt({.rate = 1}) + Chunk("data", Samples(20000))))},
-      {"KickSnd at 2^31 - 1 samples a second",
-       Put("KickSnd.wav", Wave(Fmt({.rate = 0x7FFFFFFF}) + Chunk("data", Samples(20000))))},
-      {"StepSnd of 32767 channels",
-       Put("StepSnd.wav", Wave(Fmt({.channels = 32767}) + Chunk("data", Samples(4 * 65534))))},
-      {"StartSnd followed by a sparse GiB", ResizedTo("StartSnd.wav", std::uintmax_t{1} << 30)},
-      // What pictures beyond the bounds come to; the attacks themselves are the start-up test's.
-      {"every picture missing", WithoutPictures},
+  struct Attack {
+    const char* what;
+    Damage damage;
+    bool silent;
+  } attacks[] = {
+      {"every sound damaged",
+       All({ResizedTo("StartSnd.wav", std::uintmax_t{1} << 30),  // a sparse GiB after it
+            ResizedTo("SoundVolSnd.wav", 44),                    // the headers only
+            ResizedTo("SilenceSnd.wav", 30),                     // cut inside the fmt chunk
+            ResizedTo("EndSnd.wav", 4000),  // its data chunk claiming more than the file holds
+            // Ten times smaller than it takes to abort the program before it was bounded: that
+            // one asked for 17 GB, which a test machine should not be asked to give should the
+            // bound ever go.
+            Put("MoveSnd.wav", Wave(Fmt({.rate = 1}) + Chunk("data", Samples(20000)))),
+            Put("KickSnd.wav", Wave(Fmt({.rate = 0x7FFFFFFF}) + Chunk("data", Samples(20000)))),
+            Put("StepSnd.wav",
+                Wave(Fmt({.channels = 32767}) + Chunk("data", Samples(4 * 65534))))}),
+       true},
+      {"every picture missing", WithoutPictures, false},
   };
   // Every bundle is made before any process starts: a copy is never started while another thread
   // may still be writing it.
@@ -131,18 +145,13 @@ TEST(DamagedResourcesTest, TheProgramShowsItsWindowPlaysAGameAndQuits) {
     ASSERT_TRUE(attack.damage(bundle / "Resources"))
         << "cannot damage the resources: " << attack.what;
   }
-  // Two stacks (X server, window manager, audio server, program) at a time, so that a machine of
-  // two cores is not asked for more than it has.
-  std::vector<std::string> failures(folders.size());
-  std::atomic<std::size_t> next{0};
-  const auto play = [&] {
-    for (std::size_t i; (i = next++) < folders.size();)
-      failures[i] = PlayAndQuit(folders[i]->Path());
-  };
-  std::thread other(play);
-  play();
-  other.join();
-  for (std::size_t i = 0; i < failures.size(); ++i) EXPECT_EQ(failures[i], "") << attacks[i].what;
+  // Two stacks (X server, window manager, audio server, program) at once, which a machine of two
+  // cores has room for.
+  std::vector<std::future<std::string>> runs;
+  for (std::size_t i = 0; i < folders.size(); ++i)
+    runs.push_back(
+        std::async(std::launch::async, PlayAndQuit, folders[i]->Path(), attacks[i].silent));
+  for (std::size_t i = 0; i < runs.size(); ++i) EXPECT_EQ(runs[i].get(), "") << attacks[i].what;
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ constexpr double kLateS = 0.150;   // and how much later
 // open: on a busy machine a few hundred milliseconds, in which the audio library connects to the
 // server.
 constexpr double kFirstLateS = 1.0;
-constexpr double kQuietS = 4.0;    // without a play, after which the stream may have been closed
+// The program lets its stream go once its last sound has been over this long, no sooner.
+constexpr double kQuietS = 5.0;
 constexpr double kMarginS = 0.2;   // that a judged play keeps from the recording's ends
 constexpr double kOpeningS = 0.2;  // of a sound, by which it is found
 constexpr long kMaxRecorderStartMs = 4000;
@@ -215,10 +216,16 @@ std::vector<Judged> Judge(const std::vector<float>& rec, int rate, std::int64_t 
   std::map<std::string, Play*> previous;
   for (Play& p : plays) {
     const long expected = static_cast<long>(p.nominal);
-    const auto self = std::find_if(asked.begin(), asked.end(),
-                                   [&](const Asked& a) { return a.ns == p.j.asked.ns; });
-    const bool opening =
-        self == asked.begin() || p.j.asked.ns - std::prev(self)->ns > kQuietS * 1e9;
+    // Opening a stream: the first play, or one after every play before it had been over for
+    // kQuietS (each ends no sooner than its length after it was asked for).
+    double lastEndNs = -1;
+    for (const Asked& a : asked) {
+      if (a.ns >= p.j.asked.ns) break;
+      const auto s = sounds.find(a.sound);
+      const double length = s == sounds.end() ? 0 : double(s->second.size()) / rate;
+      lastEndNs = std::max(lastEndNs, double(a.ns) + length * 1e9);
+    }
+    const bool opening = lastEndNs < 0 || double(p.j.asked.ns) - lastEndNs > kQuietS * 1e9;
     const double late = opening ? kFirstLateS : kLateS;
     p.at = Locate(rest, *p.t, expected - long(kEarlyS * rate), expected + long(late * rate), rate);
     if (p.at < 0) continue;

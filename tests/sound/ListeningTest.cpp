@@ -43,26 +43,46 @@ void ExpectSoundBack(const std::vector<Judged>& judged) {
   EXPECT_LE(partly, 1) << "plays heard only partly once sound was back";
 }
 
-// Each time the server found the program's stream run dry, it dropped a stretch of whatever was
-// playing: a play may be cut for each. The program's buffer lasts 46 ms, which a machine busy
-// enough (a sanitised build on two cores beside its X server) can keep it from; a player's
-// machine seldom does. Counted from before, the server's count when the recording began, since
-// closing a stream runs it dry too.
-int ExcusedByUnderruns(const AudioServer& server, int before) {
-  const int underruns = server.Underruns() - before;
-  if (underruns > 0)
-    std::printf("the program's stream ran dry %d time(s): as many plays may be cut\n", underruns);
-  return underruns;
+// Every play is heard in full, except where the server logged the program's stream running dry
+// while it sounded: the server then drops a stretch of it, which a machine busy enough (a
+// sanitised build on two cores beside its X server) causes by keeping the program from the
+// processor for longer than its 46 ms buffer. That excuses a play heard partly, never one not
+// heard at all. A play sounds from when it was asked for until its length, its lateness and the
+// stream's latency later.
+void ExpectHeardInFull(const std::vector<Judged>& judged,
+                       const std::vector<AudioServer::Span>& underruns, const Sounds& sounds) {
+  constexpr std::int64_t kBeforeNs = 100'000'000, kLatencyNs = 300'000'000;
+  for (const Judged& j : judged) {
+    if (j.heard == Heard::kInFull) continue;
+    const auto sound = sounds.find(j.asked.sound);
+    const auto lengthNs = static_cast<std::int64_t>(
+        sound == sounds.end() ? 0 : 1e9 * double(sound->second.size()) / AudioServer::kRate);
+    const std::int64_t from = j.asked.ns - kBeforeNs;
+    const std::int64_t to = j.asked.ns + static_cast<std::int64_t>(std::max(0.0, j.lateS) * 1e9) +
+                            lengthNs + kLatencyNs;
+    const bool dry =
+        std::any_of(underruns.begin(), underruns.end(),
+                    [&](const AudioServer::Span& u) { return u.fromNs <= to && u.toNs >= from; });
+    if (j.heard == Heard::kPartly && dry) {
+      std::printf("heard partly where the stream ran dry: %s\n", Describe(j).c_str());
+      continue;
+    }
+    ADD_FAILURE() << "not heard in full: " << Describe(j);
+  }
 }
 
 TEST_F(Listening, AComputerGameIsHeardInFullInOrderAtTheLevelsVolume) {
   ASSERT_NO_FATAL_FAILURE(StartProgram(ComputerGameAtLevel('C')));
-  const int underruns = server_->Underruns();
+  const int streams = server_->StreamsMade();
   Recorder recorder(*server_, scratch_ / "game.raw");
   ASSERT_TRUE(recorder.Started());
   ASSERT_TRUE(PlayUntilEndSounds(1, seconds(400))) << "the game did not end";
   std::this_thread::sleep_for(seconds(2));
   const std::vector<float> recording = recorder.Stop();
+  // Read while the program runs: its quit lets its stream go, which the server logs as running dry.
+  const std::vector<AudioServer::Span> underruns = server_->Underruns();
+  EXPECT_EQ(server_->StreamsMade() - streams, 1)
+      << "the stream was let go and opened again during the game";
   ASSERT_TRUE(QuitByKeys()) << "the program did not quit cleanly";
 
   const std::vector<Judged> judged = Judge(recording, recorder.StartNs());
@@ -73,21 +93,15 @@ TEST_F(Listening, AComputerGameIsHeardInFullInOrderAtTheLevelsVolume) {
     EXPECT_TRUE(std::any_of(judged.begin(), judged.end(),
                             [&](const Judged& j) { return j.asked.sound == sound; }))
         << "no " << sound << " in the game";
-  const int excused = ExcusedByUnderruns(*server_, underruns);
-  int cut = 0;
+  ExpectHeardInFull(judged, underruns, sounds_);
   double last = -1;
   for (const Judged& j : judged) {
-    if (j.heard != Heard::kInFull) {
-      ++cut;
-      std::printf("not heard in full: %s\n", Describe(j).c_str());
-      continue;
-    }
+    if (j.heard != Heard::kInFull) continue;
     EXPECT_GE(j.correlation, 0.9) << "not recognisably its file: " << Describe(j);
     EXPECT_LT(std::fabs(j.levelDb), 0.5) << "not at the level's volume: " << Describe(j);
     EXPECT_GE(j.startS, last - 0.002) << "out of order: " << Describe(j);
     last = j.startS;
   }
-  EXPECT_LE(cut, excused) << "plays not heard in full";
 }
 
 TEST_F(Listening, AfterAGameTheProgramLetsItsStreamGoAndTheSinkSleeps) {
@@ -121,12 +135,10 @@ TEST_F(Listening, MutingAfterAGameLetsTheStreamGoAtOnce) {
   const pid_t pid = desk_->ProgramPid();
   ASSERT_EQ(server_->StreamsOf(pid), 1) << "no stream while the game's last sound plays";
   desk_->Keys("Return");
-  const auto chosen = std::chrono::steady_clock::now();
-  EXPECT_TRUE(WaitFor([&] { return server_->StreamsOf(pid) == 0; }, seconds(10), milliseconds(20)))
-      << "the stream stayed";
-  const auto took =
-      std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - chosen);
-  EXPECT_LT(took, milliseconds(1000)) << "the stream went " << took.count() << " ms after muting";
+  // Left alone, the stream would go 5 s after the last sound's end; muting lets it go at once,
+  // which a sanitised build on two loaded cores does well within 3 s.
+  EXPECT_TRUE(WaitFor([&] { return server_->StreamsOf(pid) == 0; }, seconds(3), milliseconds(20)))
+      << "the stream stayed 3 s after muting";
   EXPECT_TRUE(QuitByKeys());
 }
 
@@ -137,19 +149,52 @@ TEST_F(Listening, TheFirstSoundAfterAQuietSpellIsHeardInFull) {
   ASSERT_TRUE(WaitFor([&] { return server_->StreamsOf(pid) == 0; }, seconds(30)))
       << "the program kept its stream";
   // The next game's first sound opens a new stream.
-  const int underruns = server_->Underruns();
   const std::vector<Judged> judged = HearNextPlays(5);
+  const std::vector<AudioServer::Span> underruns = server_->Underruns();
   ASSERT_FALSE(judged.empty());
   std::printf("the first sound after the quiet spell: %s\n", Describe(judged.front()).c_str());
   EXPECT_EQ(judged.front().asked.sound, "StartSnd");
-  const int excused = ExcusedByUnderruns(*server_, underruns);
-  int cut = 0;
-  for (const Judged& j : judged) {
-    if (j.heard == Heard::kInFull) continue;
-    ++cut;
-    std::printf("not heard in full: %s\n", Describe(j).c_str());
+  ExpectHeardInFull(judged, underruns, sounds_);
+  EXPECT_TRUE(QuitByKeys());
+}
+
+// Sounds asked for while the server hangs, here before the program's first stream, are not played
+// once it resumes, when they are no longer wanted; the sounds after them are heard in full and on
+// time.
+TEST_F(Listening, SoundsAskedForWhileTheServerHangsAreNotHeardLate) {
+  // Two people play: after the game's start sound the program waits for a move.
+  std::string settings = ComputerGameAtLevel('C');
+  settings[1] = settings[2] = '0';
+  ASSERT_NO_FATAL_FAILURE(StartProgram(settings));
+  server_->Pause();
+  // Choosing a level plays its sample sound, 80 ms long; the start sound lasts 0.8 s.
+  ASSERT_TRUE(desk_->OpenSoundLevel(3, 2)) << "the menu did not open";
+  desk_->Keys("Return");
+  desk_->ClickStart();
+  const bool asked = WaitFor([&] { return Plays().size() >= 2; }, seconds(30));
+  std::this_thread::sleep_for(milliseconds(1500));
+  server_->Resume();
+  ASSERT_TRUE(asked) << "the sounds were not asked for while the server hung";
+  {
+    Recorder recorder(*server_, scratch_ / "resumed.raw");
+    ASSERT_TRUE(recorder.Started());
+    std::this_thread::sleep_for(seconds(3));
+    const std::vector<float> recording = recorder.Stop();
+    const auto sounding =
+        std::count_if(recording.begin(), recording.end(), [](float v) { return v != 0.0f; });
+    EXPECT_EQ(sounding, 0) << "sounds asked for before the server resumed were played after it";
   }
-  EXPECT_LE(cut, excused) << "plays not heard in full";
+  const std::size_t before = Plays().size();
+  Recorder recorder(*server_, scratch_ / "after.raw");
+  ASSERT_TRUE(recorder.Started());
+  ASSERT_TRUE(desk_->OpenSoundLevel(2, 3)) << "the menu did not open";
+  desk_->Keys("Return");
+  ASSERT_TRUE(WaitFor([&] { return Plays().size() > before; }, seconds(30)));
+  std::this_thread::sleep_for(seconds(1));
+  const std::vector<Judged> judged = Judge(recorder.Stop(), recorder.StartNs());
+  ASSERT_EQ(judged.size(), 1u);
+  std::printf("the next sound: %s\n", Describe(judged.front()).c_str());
+  ExpectHeardInFull(judged, server_->Underruns(), sounds_);
   EXPECT_TRUE(QuitByKeys());
 }
 
