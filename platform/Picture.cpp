@@ -70,7 +70,7 @@ std::shared_ptr<Picture> Picture::Open(const std::string& path) {
   if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide) return nullptr;
   // The decoder inflates whatever image data follows the rows it needs, gigabytes from a file
   // within the bounds; such data is damage and is not decoded.
-  if (!PngDataWithinHeader(fd)) return nullptr;
+  if (!PngDataWithinHeader(file.handle())) return nullptr;
   const QImage loaded = reader.read();
   if (loaded.isNull() || loaded.width() <= 0 || loaded.height() <= 0) return nullptr;
   auto p = std::make_shared<Picture>(0, 0, 32);
