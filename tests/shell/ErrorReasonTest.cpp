@@ -3,13 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 namespace {
 
+bool HasAsciiLetter(const std::string& s) {
+  for (char c : s)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  return false;
+}
+
+std::string NumberNote(int error) { return "（エラー " + std::to_string(error) + "）"; }
+
 // The reasons a full or read-only preferences folder, or a lock file that cannot be used, gives are
-// told in the interface's words; any other error is still told, by its number.
-TEST(ErrorReason, EveryErrorHasAReason) {
+// told in the interface's words.
+TEST(ErrorReason, CommonSaveErrorsKeepTheirReasons) {
   struct Case {
     int error;
     std::string reason;
@@ -20,9 +29,35 @@ TEST(ErrorReason, EveryErrorHasAReason) {
       {EACCES, "書き込みが許可されていません。"},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorReason(c.error), c.reason) << c.error;
-  const std::string other = ErrorReason(EBADF);
-  EXPECT_NE(other.find(std::to_string(EBADF)), std::string::npos) << other;
-  EXPECT_TRUE(other.ends_with("。")) << other;
+}
+
+// The errors a save, a read or the lock can meet have a reason of their own: a Japanese sentence
+// without the system's English text or the number.
+TEST(ErrorReason, ErrorsThatCanOccurHaveAJapaneseReasonOfTheirOwn) {
+  const int errors[] = {ENOENT,    EACCES,  EPERM,  EROFS,   ENOSPC, EDQUOT,       EIO,
+                        ENOTEMPTY, EEXIST,  EISDIR, ENOTDIR, ELOOP,  ENAMETOOLONG, EBUSY,
+                        EMFILE,    ENFILE,  ENOMEM, EXDEV,   EINVAL, EAGAIN,       ENOTSUP,
+                        EFBIG,     ETXTBSY, ESTALE, ENXIO,   ENODEV, EINTR};
+  for (int error : errors) {
+    const std::string reason = ErrorReason(error);
+    EXPECT_FALSE(HasAsciiLetter(reason)) << error << ": " << reason;
+    EXPECT_EQ(reason.find(NumberNote(error)), std::string::npos) << error << ": " << reason;
+    EXPECT_TRUE(reason.ends_with("。")) << error << ": " << reason;
+  }
+  // A non-empty folder under the file's name once showed "Directory not empty、39".
+  EXPECT_EQ(ErrorReason(ENOTEMPTY).find(std::strerror(ENOTEMPTY)), std::string::npos);
+  EXPECT_NE(ErrorReason(ENOTEMPTY), ErrorReason(EISDIR));
+}
+
+// Any other error, even one the system has no text for, is told in Japanese with its number after
+// the general text.
+TEST(ErrorReason, AnyOtherErrorIsToldInJapaneseWithItsNumber) {
+  for (int error : {EBADF, ECONNREFUSED, EPROTO, 0, -1, 4096}) {
+    const std::string reason = ErrorReason(error);
+    EXPECT_FALSE(HasAsciiLetter(reason)) << error << ": " << reason;
+    EXPECT_NE(reason.find(NumberNote(error)), std::string::npos) << error << ": " << reason;
+    EXPECT_TRUE(reason.ends_with("。")) << error << ": " << reason;
+  }
 }
 
 }  // namespace
