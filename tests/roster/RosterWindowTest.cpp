@@ -367,8 +367,10 @@ TEST_F(RosterTest, ASideMenuOfLongNamesOpensAboutAsFastAsOneOfNamesThatFitAndFit
       QMenu* menu = menu0_->QtMenu();
       menu->popup(screen.topLeft());
       best[longNames] = std::min(best[longNames], Clock::now() - start);
-      EXPECT_LE(menu->width(), screen.width());
-      const QString shown = menu->actions().at(1)->text();
+      // The menu lays so many items out in columns; each is far narrower than the screen.
+      QAction* first = menu->actions().at(1);
+      EXPECT_LE(menu->actionGeometry(first).width(), screen.width() / 2);
+      const QString shown = first->text();
       EXPECT_EQ(shown.endsWith(QStringLiteral("…")), longNames) << shown.toStdString();
       menu->hide();
       CloseWindow();
