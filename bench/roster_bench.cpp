@@ -1,11 +1,19 @@
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/FolderItem.h"
+#include "platform/MenuItem.h"
 #include "roster/GamePlayerEntryModel.h"
+#include "roster/GamePlayerEntryWindow.h"
 #include "tests/support/CraftedRoster.h"
 
 namespace {
@@ -114,5 +122,55 @@ BENCHMARK(BM_RosterSavePlayers)
     ->Args({40000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The process's resident memory in MB.
+double ResidentMB() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
+}
+
+// A side's submenu of kPlayers players opened for the first time: names such as "選手12"
+// (range(0) 0) or of 2,000 bytes each (1). The roster is loaded and its menus made untimed; the
+// time is the menu's filling and showing, the memory what the process holds more afterwards, the
+// width an item's (the menu itself lays such a long list out in columns).
+void BM_SideMenuOpen(benchmark::State& state) {
+  const bool longNames = state.range(0) != 0;
+  std::string longName;
+  while (longName.size() < 1800) longName += "鬼ごっこ";
+  longName.resize(2000, 'n');
+  std::string text = "0\t1\t" + std::to_string(kPlayers) + "\r1\t0\t権兵衛\t0\r";
+  for (int id = 1; id <= kPlayers; ++id)
+    text += "1\t" + std::to_string(id) + "\t" + (longNames ? longName : "選手") +
+            std::to_string(id) + "\t1\r";
+  WriteRoster(text);
+  double grown = 0;
+  int width = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto window = std::make_shared<GamePlayerEntryWindow>();
+    window->Construct();
+    window->Model().DefineMacPlayer("弱Mac\r並Mac\r強Mac");
+    window->SetupData(kRosterFile, "RvSd");
+    auto menu = std::make_shared<MenuItem>("先手：Ruvaki");
+    window->SetupMenus(menu, std::make_shared<MenuItem>("後手：Sendoru"), 0, 0);
+    const double before = ResidentMB();
+    state.ResumeTiming();
+    QMenu* shown = menu->QtMenu();
+    shown->popup(QPoint(0, 0));
+    state.PauseTiming();
+    grown = ResidentMB() - before;
+    width = shown->actionGeometry(shown->actions().at(1)).width();
+    shown->hide();
+    window->Close();
+    state.ResumeTiming();
+  }
+  state.counters["item width px"] = width;
+  state.counters["screen width px"] = QGuiApplication::primaryScreen()->availableGeometry().width();
+  state.counters["memory grown MB"] = grown;
+  state.SetLabel(longNames ? "2,000-byte names" : "short names");
+}
+BENCHMARK(BM_SideMenuOpen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "platform/Label.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPalette>
+
+#include "platform/TextWidth.h"
 
 Label::Label() {
   auto* l = new QLabel;
@@ -15,7 +18,18 @@ Label::Label() {
 
 void Label::SetText(const std::string& text) {
   text_ = text;
-  if (auto* l = static_cast<QLabel*>(Widget())) l->setText(QString::fromStdString(text));
+  ShowText();
+}
+
+void Label::ShowText() {
+  auto* l = static_cast<QLabel*>(Widget());
+  if (!l) return;
+  // Before the label has a size there is nothing to fit; a text of several lines is left whole.
+  if (Width() <= 0 || text_.find('\n') != std::string::npos) {
+    l->setText(QString::fromStdString(text_));
+    return;
+  }
+  l->setText(FitToWidth(text_, QFontMetricsF(l->font()), Width() - 2 * l->margin()));
 }
 
 void Label::SetAlignment(TextAlign align) {

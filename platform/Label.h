@@ -4,7 +4,8 @@
 #include "platform/Color.h"
 #include "platform/TextControl.h"
 
-// A single line of static text, shown literally.
+// A single line of static text, shown literally; a text wider than the label is shown cut, ending
+// in "…" (Text() keeps it whole).
 class Label : public TextControl {
  public:
   Label();
@@ -16,7 +17,12 @@ class Label : public TextControl {
   Color TextColor() const { return color_; }
   void SetTextColor(Color c);
 
+ protected:
+  void BoundsChanged() override { ShowText(); }
+  void FontChanged() override { ShowText(); }
+
  private:
+  void ShowText();
   std::string text_;
   TextAlign align_ = TextAlign::Default;
   Color color_{0, 0, 0};

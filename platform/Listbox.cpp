@@ -1,5 +1,7 @@
 #include "platform/Listbox.h"
 
+#include <QApplication>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -7,6 +9,7 @@
 #include <cctype>
 
 #include "platform/Text.h"
+#include "platform/TextWidth.h"
 
 namespace {
 class ListboxDelegate : public QStyledItemDelegate {
@@ -23,6 +26,14 @@ class ListboxDelegate : public QStyledItemDelegate {
       default: break;
     }
     opt->displayAlignment = h | Qt::AlignVCenter;
+    // A cell's text is cut to the cell before the style lays it out, so that a very long one (a
+    // player's name) costs no more than what shows.
+    if (opt->rect.width() > 0) {
+      const QStyle* style = opt->widget ? opt->widget->style() : QApplication::style();
+      const int margins =
+          2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt->widget) + 1);
+      opt->text = FitToWidth(opt->text, QFontMetricsF(opt->font), opt->rect.width() - margins);
+    }
   }
 
   void paint(QPainter* p, const QStyleOptionViewItem& option,

@@ -1,16 +1,21 @@
 #include "platform/MenuItem.h"
 
 #include <QAction>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QCursor>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
 
 #include "platform/Application.h"
 #include "platform/MenuBar.h"
+#include "platform/Text.h"
+#include "platform/TextWidth.h"
 #include "platform/Window.h"
 
 namespace {
@@ -20,6 +25,27 @@ bool g_passRunning = false;
 bool g_passRequested = false;
 
 bool QtAlive() { return QCoreApplication::instance() != nullptr; }
+
+// Forty characters of the menus' font, at most a third of the screen: a menu and the submenu
+// beside it fit with room to spare, whatever their items say (a player's name may be thousands of
+// characters).
+qreal MenuTextWidth(const QFontMetricsF& metrics) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const qreal forty = 40 * metrics.averageCharWidth();
+  return screen ? std::min(forty, screen->availableGeometry().width() / 3.0) : forty;
+}
+
+// The label as a menu shows it: cut to the width, then "&" made literal and a tab, which would
+// start the shortcut column, made a space.
+QString MenuLabel(const std::string& text) {
+  const QFontMetricsF metrics(QApplication::font("QMenu"));
+  const qreal width = MenuTextWidth(metrics);
+  QString label = text.find('\t') == std::string::npos
+                      ? FitToWidth(text, metrics, width)
+                      : FitToWidth(ReplaceAll(text, "\t", " "), metrics, width);
+  label.replace(QLatin1Char('&'), QLatin1String("&&"));
+  return label;
+}
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -55,6 +81,7 @@ struct MenuItem::Impl {
   std::unique_ptr<QAction> action;
   std::unique_ptr<QMenu> menu;
   bool filled = false;  // the menu holds the children's actions
+  QString label;        // the text as shown, measured once per text
 };
 
 MenuItem::MenuItem(std::string text) : text_(std::move(text)), impl_(std::make_unique<Impl>()) {}
@@ -71,6 +98,7 @@ MenuItem::~MenuItem() {
 
 void MenuItem::SetText(const std::string& text) {
   text_ = text;
+  labelMade_ = false;
   SyncAction();
 }
 
@@ -123,6 +151,13 @@ void MenuItem::Remove(int i) {
   MenuItemPtr item = children_[static_cast<size_t>(i)];
   children_.erase(children_.begin() + i);
   item->parent_ = nullptr;
+  // As in Append: a shown menu that keeps other items loses only this one's action; building it
+  // anew would make emptying a long menu cost the square of its length.
+  if (!IsMenuBar() && shownAsMenu_ && impl_->filled && !children_.empty() &&
+      impl_->menu->actions().size() == Count() + 1) {
+    impl_->menu->removeAction(item->QtAction());
+    return;
+  }
   ChildrenChanged();
 }
 
@@ -197,7 +232,11 @@ void MenuItem::SyncAction() {
   QAction* a = impl_->action.get();
   QMenu* m = impl_->menu.get();
   if (!a && !m) return;  // whatever is made later is made from the state kept here
-  const QString label = QString::fromStdString(LiteralMenuText(text_));
+  if (!labelMade_) {
+    impl_->label = MenuLabel(text_);
+    labelMade_ = true;
+  }
+  const QString& label = impl_->label;
   if (a) {
     QString text = label;
     if (int key = MenuShortcutKey(shortcut_)) {

@@ -11,7 +11,8 @@ class QMenu;
 
 // A menu item, a menu (an item with children) or a submenu. Items are shared: create them with
 // std::make_shared so that a chosen item can reach itself after its menu closed. Texts are shown
-// literally: "&" is no mnemonic and "-" is no separator (a MenuSeparator is).
+// literally: "&" is no mnemonic and "-" is no separator (a MenuSeparator is). A text wider than
+// forty characters (or a third of the screen) is shown cut, ending in "…"; Text() keeps it whole.
 //
 // Enabling: before a menu of a menu bar opens, before a popped-up submenu shows and before a
 // keyboard shortcut is acted on, a menu-enabling pass runs: every item of the application's and
@@ -94,6 +95,7 @@ class MenuItem : public std::enable_shared_from_this<MenuItem> {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   bool shownAsMenu_ = false;
+  bool labelMade_ = false;
   friend class MenuBar;
 };
 

@@ -30,6 +30,7 @@ void TextControl::ApplyFont() {
   if (textSize_ > 0) f.setPixelSize(textSize_);
   f.setBold(bold_);
   w->setFont(f);
+  FontChanged();
 }
 
 QObject* TextControl::Context() {

@@ -23,6 +23,8 @@ class TextControl : public Control {
  protected:
   // Applies the text settings to the widget; subclasses call it after SetWidget.
   void ApplyFont();
+  // Runs after ApplyFont gave the widget its font.
+  virtual void FontChanged() {}
   void ApplyState() override { ApplyFont(); }
   // The receiver of the widget's signals: it goes before the widget does, so no signal reaches a
   // control that is being destroyed.

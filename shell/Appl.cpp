@@ -16,7 +16,17 @@ void Appl::Event_Open() {
 }
 
 void Appl::Event_Close() {
-  if (ItsPrefs) ItsPrefs->Save();
+  std::vector<QuitSaveAlert::QuitFile> files;
+  if (const std::shared_ptr<ApplPreferences> prefs = ItsPrefs) {
+    prefs->Save();
+    files.push_back({"設定", [prefs] { prefs->Save(); },
+                     [prefs](std::string& file) {
+                       file = prefs->RefSavePath();
+                       return prefs->RefSaveError();
+                     }});
+  }
+  files.insert(files.end(), QuitFiles.begin(), QuitFiles.end());
+  QuitSaveAlert::SaveOrAsk(files);
 }
 
 bool Appl::_AppleAbout_Action() {

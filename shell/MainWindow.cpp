@@ -23,7 +23,7 @@
 #include "shell/BoardCursor.h"
 #include "shell/GameMenuState.h"
 #include "shell/Menu.h"
-#include "shell/RosterSaveAlert.h"
+#include "shell/QuitSaveAlert.h"
 #include "shell/SettingsString.h"
 
 // A member of the control array ThePlayerHolder: a holder that knows its index from the start.
@@ -331,7 +331,21 @@ void MainWindow::TheGamePlayerEntry_Created(GamePlayerEntryInterface&,
   const int type0 = prefs ? SettingsString::StartupPlayerType(*prefs, 0) : 0;
   const int type1 = prefs ? SettingsString::StartupPlayerType(*prefs, 1) : 0;
   window.SetupMenus(GameMenuTurn0(), GameMenuTurn1(), type0, type1);
-  window.SaveFailed = RosterSaveAlert::AskRetry;
+  // The roster window saves the roster once as it closes on the way out; a failure is asked about
+  // at the application's close, together with the settings'.
+  if (Appl* app = ThisAppl()) {
+    std::weak_ptr<GamePlayerEntryWindow> roster = TheGamePlayerEntry().ItsGamePlayerEntryWindow;
+    app->QuitFiles.push_back({"対戦設定と対戦成績",
+                              [roster] {
+                                if (auto w = roster.lock()) w->Model().SavePrefs();
+                              },
+                              [roster](std::string& file) {
+                                const auto w = roster.lock();
+                                if (!w) return 0;
+                                file = w->Model().RefSavePath();
+                                return w->Model().RefSaveError();
+                              }});
+  }
 }
 
 void MainWindow::TheGamePlayerEntry_PlayerChanged(GamePlayerEntryInterface&, bool) {

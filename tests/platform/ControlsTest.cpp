@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -279,6 +280,32 @@ TEST_P(ControlsTest, TextsAreShownAsTheyAre) {
   field->SetText(longName);
   EXPECT_EQ(field->Text(), longName) << "no length limit";
   EXPECT_EQ(changes, 1);
+}
+
+// A label shows a text wider than itself cut at the right, ending in "…", also after its size or
+// font changed; Text() keeps the text whole. A text of several lines is shown as it is.
+TEST_P(ControlsTest, ALabelCutsAWideTextToItsWidth) {
+  auto label = Add<Label>("PlayerName0");
+  auto* l = static_cast<QLabel*>(label->Widget());
+  std::string name;
+  while (name.size() < 2000) name += "鬼ごっこ";
+  label->SetText(name);
+  EXPECT_EQ(label->Text(), name);
+  const auto fits = [&] {
+    return QFontMetricsF(l->font()).horizontalAdvance(l->text()) <= label->Width();
+  };
+  EXPECT_TRUE(l->text().endsWith(QStringLiteral("…")));
+  EXPECT_TRUE(fits());
+  const qsizetype at200 = l->text().size();
+  label->SetBounds(10, 10, 100, 20);
+  EXPECT_LT(l->text().size(), at200);
+  EXPECT_TRUE(fits());
+  label->SetTextSize(24);
+  EXPECT_TRUE(fits());
+  label->SetText("権兵衛");
+  EXPECT_EQ(l->text(), QStringLiteral("権兵衛"));
+  label->SetText(name + "\n" + name);
+  EXPECT_EQ(l->text().toStdString(), name + "\n" + name);
 }
 
 TEST_P(ControlsTest, ControlsOnATabPageShowOnlyWithTheirTab) {

@@ -1,10 +1,14 @@
 #include <QAction>
 #include <QApplication>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+
+#include <algorithm>
 
 #include "tests/platform/GuiSupport.h"
 #include "platform/AppleMenuItem.h"
@@ -223,6 +227,29 @@ TEST_F(MenuTest, TextsAreShownLiterally) {
   named->SetText("x\ty");
   EXPECT_EQ(named->QtAction()->text().toStdString(), "x y")
       << "a tab would open the shortcut column";
+}
+
+// A name of thousands of characters is shown cut to forty characters' width (at most a third of
+// the screen), so that its menu and the one beside it fit; the item keeps the name whole, and "&"
+// stays literal after the cut.
+TEST_F(MenuTest, ATextWiderThanFortyCharactersIsShownCut) {
+  std::string name = "R&D";
+  while (name.size() < 2000) name += "鬼ごっこ";
+  auto item = NewItem("GamePlayerEntryMenu0", name, false);
+  players->Append(item);
+  const QString shown = item->QtAction()->text();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("R&&D鬼"))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+  const QFontMetricsF metrics(QApplication::font("QMenu"));
+  const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+  const qreal limit = std::min(40 * metrics.averageCharWidth(), screen / 3.0);
+  const qreal width = metrics.horizontalAdvance(QString(shown).replace("&&", "&"));
+  EXPECT_LE(width, limit);
+  EXPECT_GT(width, limit - 2 * metrics.height()) << "cut shorter than the room";
+  EXPECT_EQ(item->Text(), name);
+  EXPECT_LT(players->QtMenu()->sizeHint().width(), screen);
+  item->SetText("権兵衛");
+  EXPECT_EQ(item->QtAction()->text().toStdString(), "権兵衛");
 }
 
 TEST_F(MenuTest, TheTreeIsBuiltAndSearchedByNameAndIndex) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+#include <QLabel>
 #include <climits>
 #include <memory>
 #include <string>
@@ -16,12 +18,13 @@ namespace {
 // A facade that answers given figures.
 class FakeEntry : public GamePlayerEntryInterface {
  public:
-  std::string CurrentPlayerName(int side) override { return side == 0 ? "太郎" : "花子"; }
+  std::string CurrentPlayerName(int side) override { return side == 0 ? name0 : "花子"; }
   bool IsEntryEnable() override { return on; }
   int CurrentPlayerWin(int side) override { return side == 0 ? w0 : w1; }
   int CurrentPlayerDraw() override { return d; }
   bool on = true;
   int w0 = 0, w1 = 0, d = 0;
+  std::string name0 = "太郎";
 };
 
 class RecordWindowTest : public ::testing::Test {
@@ -130,6 +133,21 @@ TEST_F(RecordWindowTest, ShowsWinsWithTruncatedRatesAndDraws) {
   entry.on = false;
   window_->UpdateData();
   EXPECT_EQ(Texts(), (std::array<std::string, 5>{"太郎", "花子", "-", "-", "-"}));
+}
+
+// A name as long as a roster may hold is shown cut to its label, ending in "…"; the label keeps it
+// whole, and the other side's name shows as it is.
+TEST_F(RecordWindowTest, ALongNameIsShownCutToItsLabel) {
+  FakeEntry entry;
+  while (entry.name0.size() < 2000) entry.name0 += "鬼ごっこ";
+  window_->SetPlayerEntry(&entry);
+  window_->UpdateData();
+  Label& name0 = window_->PlayerName0();
+  EXPECT_EQ(name0.Text(), entry.name0);
+  const auto* shown = static_cast<QLabel*>(name0.Widget());
+  EXPECT_TRUE(shown->text().endsWith(QStringLiteral("…"))) << shown->text().toStdString();
+  EXPECT_LE(QFontMetricsF(shown->font()).horizontalAdvance(shown->text()), name0.Width());
+  EXPECT_EQ(static_cast<QLabel*>(window_->PlayerName1().Widget())->text(), QStringLiteral("花子"));
 }
 
 TEST_F(RecordWindowTest, AFacadeWithoutRosterShowsQuestionMarks) {

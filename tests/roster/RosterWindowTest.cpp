@@ -5,10 +5,17 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMenu>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <functional>
 
 #include "platform/Rectangle.h"
 #include "tests/roster/RosterFixture.h"
@@ -325,6 +332,55 @@ TEST_F(RosterTest, ALongNameIsShownCutAndKeptWholeUntilEdited) {
   w->EntryNameField().SetText(shown);  // typed back as it was first shown: taken as typed
   ASSERT_TRUE(Press(w->UpdateNameButton()));
   EXPECT_EQ(Players()[1].name, shown);
+}
+
+// 10,000 players of 2,000-byte names once made a side's submenu take seconds and hundreds of
+// megabytes to open, and wider than the screen. Each name is now laid out only as far as it shows:
+// the submenu opens about as fast as one of names as wide as what shows of the long ones, which
+// show whole, and either fits the screen. The best of a few openings of each is compared, so that
+// a busy machine does not decide.
+TEST_F(RosterTest, ASideMenuOfLongNamesOpensAboutAsFastAsOneOfNamesThatFitAndFitsTheScreen) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kPlayers = 10000;
+  std::string fits;
+  for (int i = 0; i < 4; ++i) fits += "鬼ごっこ";  // nearly as wide as a long name shows
+  std::string longName;
+  while (longName.size() < 1800) longName += "鬼ごっこ";
+  longName.resize(2000, 'n');
+  const auto roster = [&](bool longNames) {
+    std::string text = "000\t1\t" + std::to_string(kPlayers) + "\r1\t0\t権兵衛\t0\r";
+    for (int id = 1; id <= kPlayers; ++id)
+      text += "1\t" + std::to_string(id) + "\t" + (longNames ? longName : fits) +
+              std::to_string(id % 10) + "\t1\r";
+    return text;
+  };
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  std::array<Clock::duration, 2> best{Clock::duration::max(), Clock::duration::max()};
+  for (int round = 0; round < 3; ++round) {
+    for (const bool longNames : {false, true}) {
+      SCOPED_TRACE(longNames ? "long names" : "names that fit");
+      WriteFile(roster(longNames));
+      menu0_ = std::make_shared<MenuItem>("先手：Ruvaki");  // a menu never shown yet
+      Open();
+      ASSERT_GT(menu0_->Count(), kPlayers);
+      const auto start = Clock::now();
+      QMenu* menu = menu0_->QtMenu();
+      menu->popup(screen.topLeft());
+      best[longNames] = std::min(best[longNames], Clock::now() - start);
+      // The menu lays so many items out in columns; each is far narrower than the screen.
+      QAction* first = menu->actions().at(1);
+      EXPECT_LE(menu->actionGeometry(first).width(), screen.width() / 2);
+      const QString shown = first->text();
+      EXPECT_EQ(shown.endsWith(QStringLiteral("…")), longNames) << shown.toStdString();
+      menu->hide();
+      CloseWindow();
+    }
+  }
+  const auto ms = [](Clock::duration d) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+  };
+  EXPECT_LT(best[true], 2 * best[false])
+      << "long names " << ms(best[true]) << " ms, names that fit " << ms(best[false]) << " ms";
 }
 
 TEST_F(RosterTest, CloseAppliesTheEditsToTheMenusAndHides) {

@@ -2,36 +2,52 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <set>
 #include <string>
 
 namespace {
 
-bool HasLatinLetters(const std::string& text) {
-  return std::any_of(text.begin(), text.end(),
-                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+bool HasAsciiLetter(const std::string& s) {
+  for (char c : s)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  return false;
 }
 
-// What the player reads when a save or the lock file fails: the causes a player meets are told in
-// the interface's words, a sentence each, and the ones the player mends differently (free space,
-// make the disk writable, give permission) differ; any other error is still told, by its number.
-TEST(ErrorReason, ThePlayerReadsEachCauseInTheInterfacesWords) {
-  std::set<std::string> mended;
-  for (const int error : {ENOSPC, EROFS, EACCES}) {
+std::string NumberNote(int error) { return "（エラー " + std::to_string(error) + "）"; }
+
+// The errors a save, a read or the lock can meet have a reason of their own: a Japanese sentence
+// without the system's English text or the number.
+TEST(ErrorReason, ErrorsThatCanOccurHaveAJapaneseReasonOfTheirOwn) {
+  const int errors[] = {ENOENT,    EACCES,  EPERM,  EROFS,   ENOSPC, EDQUOT,       EIO,
+                        ENOTEMPTY, EEXIST,  EISDIR, ENOTDIR, ELOOP,  ENAMETOOLONG, EBUSY,
+                        EMFILE,    ENFILE,  ENOMEM, EXDEV,   EINVAL, EAGAIN,       ENOTSUP,
+                        EFBIG,     ETXTBSY, ESTALE, ENXIO,   ENODEV, EINTR};
+  for (int error : errors) {
     const std::string reason = ErrorReason(error);
-    EXPECT_FALSE(reason.empty()) << error;
-    EXPECT_FALSE(HasLatinLetters(reason)) << error << ": " << reason;
+    EXPECT_FALSE(HasAsciiLetter(reason)) << error << ": " << reason;
+    EXPECT_EQ(reason.find(NumberNote(error)), std::string::npos) << error << ": " << reason;
     EXPECT_TRUE(reason.ends_with("。")) << error << ": " << reason;
-    EXPECT_EQ(reason.find(std::to_string(error)), std::string::npos) << reason;
-    mended.insert(reason);
   }
+  // A non-empty folder under the file's name once showed "Directory not empty、39".
+  EXPECT_EQ(ErrorReason(ENOTEMPTY).find(std::strerror(ENOTEMPTY)), std::string::npos);
+  EXPECT_NE(ErrorReason(ENOTEMPTY), ErrorReason(EISDIR));
+  // Causes the player mends differently (free space, make the disk writable, give permission)
+  // read differently.
+  const std::set<std::string> mended{ErrorReason(ENOSPC), ErrorReason(EROFS), ErrorReason(EACCES)};
   EXPECT_EQ(mended.size(), 3u) << "two causes mended differently read the same";
-  EXPECT_FALSE(HasLatinLetters(ErrorReason(EPERM))) << ErrorReason(EPERM);
-  const std::string other = ErrorReason(EBADF);
-  EXPECT_NE(other.find(std::to_string(EBADF)), std::string::npos) << other;
-  EXPECT_TRUE(other.ends_with("。")) << other;
+}
+
+// Any other error, even one the system has no text for, is told in Japanese with its number after
+// the general text.
+TEST(ErrorReason, AnyOtherErrorIsToldInJapaneseWithItsNumber) {
+  for (int error : {EBADF, ECONNREFUSED, EPROTO, 0, -1, 4096}) {
+    const std::string reason = ErrorReason(error);
+    EXPECT_FALSE(HasAsciiLetter(reason)) << error << ": " << reason;
+    EXPECT_NE(reason.find(NumberNote(error)), std::string::npos) << error << ": " << reason;
+    EXPECT_TRUE(reason.ends_with("。")) << error << ": " << reason;
+  }
 }
 
 }  // namespace
