@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -38,6 +40,54 @@ const char kHelpTitle[] = "RuvakiSendoruの説明";
 const char kAboutTitle[] = "RuvakiSendoruについて";
 constexpr int kRecordWidth = 273, kRecordHeight = 35;
 constexpr std::uint32_t kRecordColour = 0xFFCC66;
+
+// The middles of the menu bar's count titles on the screen, from the left: runs of columns with
+// ink (darker by far than the most common colour of its row, as the style may shade the bar)
+// parted by the count - 1 widest gaps, as the bar leaves more room between titles than the font
+// between letters; empty while the bar shows fewer runs. The bar's edge rows and its few last
+// columns at either end are left out, as a style or a manager may draw a line there.
+std::vector<int> MenuTitleMiddles(const VirtualDesktop& d, const Geometry& main, int bar,
+                                  std::size_t count) {
+  const int rows = bar - 4;
+  constexpr int kEnd = 4;
+  const std::vector<std::uint32_t> c = d.Colours(main.x, main.y + 2, main.width, rows);
+  if (c.empty() || count == 0) return {};
+  const auto grey = [](std::uint32_t colour) {
+    return static_cast<int>((colour >> 16 & 0xff) + (colour >> 8 & 0xff) + (colour & 0xff));
+  };
+  std::vector<bool> ink(static_cast<std::size_t>(main.width), false);
+  for (int y = 0; y < rows; ++y) {
+    const auto row = c.begin() + static_cast<std::ptrdiff_t>(y) * main.width;
+    std::map<std::uint32_t, int> seen;
+    for (auto p = row; p != row + main.width; ++p) ++seen[*p];
+    const auto most = std::max_element(seen.begin(), seen.end(),
+                                       [](auto& a, auto& b) { return a.second < b.second; });
+    const int ground = grey(most->first);
+    for (int x = 0; x < main.width; ++x) ink[x] = ink[x] || ground - grey(row[x]) > 3 * 64;
+  }
+  std::vector<std::pair<int, int>> runs;  // first and last column
+  for (int x = kEnd; x < main.width - kEnd; ++x) {
+    if (!ink[x]) continue;
+    if (runs.empty() || x > runs.back().second + 1) runs.push_back({x, x});
+    runs.back().second = x;
+  }
+  if (runs.size() < count) return {};
+  std::vector<std::size_t> parts(runs.size() - 1);  // the gap after run i
+  for (std::size_t i = 0; i < parts.size(); ++i) parts[i] = i;
+  std::sort(parts.begin(), parts.end(), [&](std::size_t a, std::size_t b) {
+    return runs[a + 1].first - runs[a].second > runs[b + 1].first - runs[b].second;
+  });
+  parts.resize(count - 1);
+  std::sort(parts.begin(), parts.end());
+  std::vector<int> middles;
+  std::size_t first = 0;
+  for (std::size_t i = 0; i <= parts.size(); ++i) {
+    const std::size_t last = i < parts.size() ? parts[i] : runs.size() - 1;
+    middles.push_back(main.x + (runs[first].first + runs[last].second) / 2);
+    first = last + 1;
+  }
+  return middles;
+}
 
 class Desktop : public ::testing::TestWithParam<std::string> {
  protected:
@@ -280,13 +330,61 @@ TEST_P(Desktop, AStoredOffsetOverTheMenuBarLeavesTheMenusToThePlayer) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   const unsigned long record = FindWindow(kRecordTitle);
   ASSERT_NE(record, 0UL) << "the record window was not reopened at start-up";
-  const std::pair<int, int> reset{30, 30};
-  EXPECT_TRUE(WaitFor([&] { return RecordOffset(record) == reset; }))
+  // The first opening's place: lower where the record window's title bar is taller than 30.
+  const auto reset = [&] { return std::pair{30, std::max(30, D().FrameExtents(record).top)}; };
+  EXPECT_TRUE(WaitFor([&] { return RecordOffset(record) == reset(); }))
       << "placed at " << RecordOffset(record).first << ", " << RecordOffset(record).second;
   EXPECT_TRUE(OpenFirstMenu()) << "a click on the menu bar opened no menu";
   D().Key("Escape");
   ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
-  EXPECT_EQ(StoredOffsets(), reset);
+  EXPECT_EQ(StoredOffsets(), std::pair(30, 30));
+}
+
+// The record window opens 30 pixels below the main window's content corner, where a tall title
+// bar (kwin's) reached up over the menu bar: there a click on a menu title opened nothing.
+TEST_P(Desktop, WithTheRecordWindowAtItsFirstPlaceEveryMenuTitleOpensByAClickInItsMiddle) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop());
+  WritePrefs(kSettingsFileName, "03031150305030");
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  const unsigned long record = FindWindow(kRecordTitle);
+  ASSERT_NE(record, 0UL) << "the record window was not reopened at start-up";
+  // Its frame's top no higher than the main window's content, below the bars; some managers
+  // frame a window only once it is on screen, and the window moves clear then.
+  const auto overBars = [&] {
+    const Geometry r = D().GeometryOf(record);
+    return MainContentOrigin(D(), main_).second - (r.y - D().FrameExtents(record).top);
+  };
+  EXPECT_TRUE(WaitFor([&] { return D().Viewable(record) && overBars() <= 0; }))
+      << "the record window's frame lies over " << overBars() << " rows of the main window's bars";
+  EXPECT_EQ(RecordOffset(record).first, 30);
+
+  const char* const titles[] = {"ファイル", "編集", "ゲーム", "help"};
+  Geometry m;
+  int bar = 0;
+  std::vector<int> middles;
+  // Once the bar has been drawn where the window has come to rest: the same twice in a row.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        m = D().GeometryOf(main_);
+        bar = m.height - kMainContent;
+        const std::vector<int> before = std::exchange(middles, {});
+        middles = MenuTitleMiddles(D(), m, bar, std::size(titles));
+        return !middles.empty() && middles == before;
+      },
+      milliseconds(15000), milliseconds(300)))
+      << "the menu bar shows fewer than " << std::size(titles) << " titles";
+  for (std::size_t i = 0; i < middles.size(); ++i) {
+    ASSERT_TRUE(D().Activate(main_));
+    const unsigned long menu = D().ClickForPopUp(middles[i], m.y + bar / 2);
+    EXPECT_NE(menu, 0UL) << "a click in the middle of \"" << titles[i] << "\" opened no menu (at "
+                         << middles[i] - m.x << " of " << m.width << ")";
+    if (menu == 0) continue;
+    D().Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return !D().Viewable(menu); })) << titles[i] << " stayed open";
+  }
+  EXPECT_TRUE(D().Viewable(record) && D().Above(record, main_))
+      << "the record window went away or below the main window";
+  ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
 }
 
 // The About box is modal from its first show; shown twice to become modal, it stayed away under
