@@ -474,12 +474,17 @@ TEST_P(Desktop, RosterWindowSurvivesCloseAndMinimiseRequestsAndKeepsEveryGame) {
 
 // A manager may maximise a window whatever it asks for (fluxbox does, by its window menu, its
 // Alt+F10 or a pager's request); the fixed-size main window goes back to its size, and the record
-// window, moved along, keeps its offset: fluxbox reports some of its places again late. The main
-// window's place is not checked: now and then fluxbox leaves it where it maximised it.
+// window, moved along, keeps its offset: fluxbox reports some of its places again late. The others
+// keep to the window's wish for no maximise and leave it as it is; that they do is checked too, so
+// that the case never passes on a maximise that did not happen. The main window's place is not
+// checked: now and then fluxbox leaves it where it maximised it.
 TEST_P(Desktop, TheMainWindowKeepsItsSizeAndTheRecordWindowItsOffsetWhenAskedToMaximise) {
+  const bool maximises = GetParam() == "fluxbox";
   ASSERT_NO_FATAL_FAILURE(StartDesktop());
   WritePrefs(kSettingsFileName, "03031150305400");
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  // The program then tells each time it asks the manager to leave the maximised state: a
+  // maximise undone at once shows nowhere else.
+  ASSERT_NO_FATAL_FAILURE(StartProgram({{"RS_WINDOW_MANAGER_LOG", "1"}}));
   const unsigned long record = FindWindow(kRecordTitle);
   ASSERT_NE(record, 0UL) << "the record window was not reopened at start-up";
   ASSERT_TRUE(WaitFor([&] { return D().Viewable(main_) && D().Viewable(record); }));
@@ -499,18 +504,34 @@ TEST_P(Desktop, TheMainWindowKeepsItsSizeAndTheRecordWindowItsOffsetWhenAskedToM
            std::to_string(RecordOffset(record).first) + ", " +
            std::to_string(RecordOffset(record).second);
   };
+  const auto undone = [&] {
+    const std::string log = ReadFile(tmp_ / "program.log");
+    int times = 0;
+    for (std::size_t at = 0; (at = log.find("window-manager: asked to leave the maximised state",
+                                            at)) != std::string::npos;
+         ++at)
+      ++times;
+    return times;
+  };
+  // The manager may take a moment to maximise it, and the program a moment more to go back.
+  const auto check = [&](const std::function<void()>& ask, const char* how) {
+    const int asked = undone();
+    ask();
+    if (maximises) {
+      EXPECT_TRUE(WaitFor([&] { return undone() > asked; }))
+          << GetParam() << " did not maximise the main window " << how;
+    } else {
+      EXPECT_FALSE(WaitFor([&] { return undone() > asked || !unchanged(); }, milliseconds(1500)))
+          << GetParam() << " maximised the main window " << how;
+    }
+    EXPECT_TRUE(WaitFor(unchanged)) << how << " the main window is " << report();
+  };
   // fluxbox's late reports come in some rounds only.
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    D().RequestMaximise(main_);
-    // The manager may take a moment to maximise it, and the program a moment more to go back.
-    WaitFor([&] { return !unchanged(); }, milliseconds(1500));
-    EXPECT_TRUE(WaitFor(unchanged))
-        << "after a request to maximise it the main window is " << report();
+    check([&] { D().RequestMaximise(main_); }, "on a request");
     ASSERT_TRUE(D().Activate(main_));
-    D().Key("alt+F10");
-    WaitFor([&] { return !unchanged(); }, milliseconds(1500));
-    EXPECT_TRUE(WaitFor(unchanged)) << "after Alt+F10 the main window is " << report();
+    check([&] { D().Key("alt+F10"); }, "on Alt+F10");
   }
   ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
   EXPECT_EQ(StoredOffsets(), offset) << "the stored offset moved";
