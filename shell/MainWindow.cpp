@@ -401,6 +401,12 @@ void MainWindow::Event_Deactivate() {
 
 void MainWindow::Event_Moved() { PlayerRecordWindowRestore(); }
 
+// This window's frame, known late, may show the record window over the title bar.
+void MainWindow::Event_Framed() {
+  Window::Event_Framed();
+  RecordWindowFramed();
+}
+
 void MainWindow::Event_Activate() {
   if (!ItsPlayerRecordWindow) return;
   if (!ItsPlayerRecordWindow->Visible()) {

@@ -330,9 +330,15 @@ TEST_P(Desktop, AStoredOffsetOverTheMenuBarLeavesTheMenusToThePlayer) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   const unsigned long record = FindWindow(kRecordTitle);
   ASSERT_NE(record, 0UL) << "the record window was not reopened at start-up";
-  // The first opening's place: lower where the record window's title bar is taller than 30.
-  const auto reset = [&] { return std::pair{30, std::max(30, D().FrameExtents(record).top)}; };
-  EXPECT_TRUE(WaitFor([&] { return RecordOffset(record) == reset(); }))
+  // The first opening's place: lower where a title bar is taller than 30, by the record window's
+  // own or, until the manager has framed it, the main window's.
+  const auto atFirstPlace = [&] {
+    const auto [dx, dy] = RecordOffset(record);
+    const int tallest = std::max(D().FrameExtents(record).top, D().FrameExtents(main_).top);
+    return dx == 30 && dy >= std::max(30, D().FrameExtents(record).top) &&
+           dy <= std::max(30, tallest);
+  };
+  EXPECT_TRUE(WaitFor(atFirstPlace))
       << "placed at " << RecordOffset(record).first << ", " << RecordOffset(record).second;
   EXPECT_TRUE(OpenFirstMenu()) << "a click on the menu bar opened no menu";
   D().Key("Escape");

@@ -211,6 +211,21 @@ TEST_F(RecordWindowPlacementTest, UnframedItIsTakenToHaveTheMainWindowsFrame) {
   EXPECT_EQ(Settings().substr(6), "50305030");
 }
 
+// The main window may be framed after the record window has been placed at start-up.
+TEST_F(RecordWindowPlacementTest, TheMainWindowFramedLateMovesItClearToo) {
+  Start(
+      "030311"
+      "5030"
+      "5030");
+  ASSERT_TRUE(W().ItsPlayerRecordWindow);
+  ASSERT_EQ(DY(), 30);
+  W().SetFrameMarginsForTesting({4, 41, 4, 4});
+  W().Event_Framed();
+  EXPECT_EQ(DX(), 30);
+  EXPECT_EQ(DY(), 41);
+  EXPECT_EQ(Settings().substr(6), "50305030");
+}
+
 // A Wayland compositor tells no positions: what the program reads there is no place to keep.
 TEST_F(RecordWindowPlacementTest, WhereNoPositionsAreKnownTheStoredOffsetIsLeftAsItWas) {
   struct Override {
