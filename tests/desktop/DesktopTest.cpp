@@ -128,9 +128,16 @@ class Desktop : public ::testing::TestWithParam<std::string> {
 
   // Quits with Ctrl+Q in the main window; true when the program ended by itself with status 0.
   bool QuitProgram() {
-    D().Activate(main_);
+    const bool active = D().Activate(main_);
     D().Key("ctrl+q");
-    return program_.WaitExit(milliseconds(15000)) == 0;
+    const int status = program_.WaitExit(milliseconds(15000));
+    if (status != 0) {
+      std::fprintf(stderr, "Ctrl+Q %s: %s\n",
+                   active ? "in the active main window" : "not in the main window",
+                   status < 0 ? "still running 15 s later"
+                              : ("ended with " + std::to_string(status)).c_str());
+    }
+    return status == 0;
   }
 
   // The program's window with this title once it is on screen, 0 when none appears in time.
