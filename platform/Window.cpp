@@ -128,32 +128,46 @@ class WindowTop : public QWidget {
   // window only after its first exposure (fluxbox) reports that place with other margins, and the
   // reach is checked once more then.
   std::optional<QMargins> reachMargins_;
+  // The frame as the window was last seen framed on screen; a hidden window may be let go of by
+  // the manager and have none meanwhile.
+  QMargins framed_;
+  std::optional<QMargins> framedForTesting_;
 
   void Ask(QPoint place) {
     if (asked_.size() >= 8) asked_.erase(asked_.begin());
     asked_.push_back(place);
   }
 
-  // Once the window is on screen with its frame: the title bar (and a menu bar) within the
-  // screen's available area, so that the player can reach it. The window manager's move is
-  // reported as any other.
-  void CheckReachOnFirstExpose() {
-    checkReach_ = true;
-    if (QWindow* handle = windowHandle()) handle->installEventFilter(this);
-  }
+  // Once the window is on screen with its frame (at its first exposure): the title bar (and a
+  // menu bar) within the screen's available area, so that the player can reach it. The window
+  // manager's move is reported as any other.
+  void CheckReachOnFirstExpose() { checkReach_ = true; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::Expose && checkReach_ && watched == windowHandle() &&
-        windowHandle()->isExposed()) {
+    if (e->type() != QEvent::Expose || watched != windowHandle() || !windowHandle()->isExposed())
+      return false;
+    if (checkReach_) {
       checkReach_ = false;
-      windowHandle()->removeEventFilter(this);
       KeepReachable();
       reachMargins_ = FrameMargins();
     }
+    NoteFrame();
     return false;
   }
 
+ public:
+  // Raises Framed when the window on screen has a frame other than the one last seen. Some
+  // managers frame a window after its first exposure; the toolkit learns of it at a move.
+  void NoteFrame() {
+    if (!owner_ || !isVisible() || framedForTesting_) return;
+    const QMargins now = FrameMargins();
+    if (now.isNull() || now == framed_) return;
+    framed_ = now;
+    owner_->Event_Framed();
+  }
+
+ protected:
   QMargins FrameMargins() const {
     const QRect frame = frameGeometry(), inner = geometry();
     return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
@@ -224,6 +238,7 @@ class WindowTop : public QWidget {
           reachMargins_.reset();
           KeepReachable();
         }
+        NoteFrame();
         if (isVisible()) {
           QPoint now(owner_->Left(), owner_->Top());
           if (now != knownPos_) {
@@ -559,6 +574,18 @@ void Window::SetTop(int topY) {
   top->setGeometry(g);
 }
 
+Window::Margins Window::FrameMargins() const {
+  WindowTop* top = impl_->top;
+  if (!top) return {};
+  const QMargins m = top->framedForTesting_.value_or(top->framed_);
+  return {m.left(), m.top(), m.right(), m.bottom()};
+}
+
+void Window::SetFrameMarginsForTesting(Margins m) {
+  if (WindowTop* top = EnsureTop())
+    top->framedForTesting_ = QMargins(m.left, m.top, m.right, m.bottom);
+}
+
 // A window manager may move a window it let go of (one puts it where its frame was), and the
 // toolkit may not have heard of it when the window is shown again; as it sends only a place that
 // differs from the one it knows, the place goes out by way of a pixel beside it. Neither step is a
@@ -615,6 +642,8 @@ void Window::Show() {
   }
   if (shownBefore && positioned_ && !top->isVisible()) SendPlaceAgain();
   top->winId();
+  // Watches the window's exposures: where the frame comes to be known.
+  if (QWindow* handle = top->windowHandle()) handle->installEventFilter(top);
   ApplyWindowManagerHints();
   ApplyServerBackground();
   if (!cursorsMade_) {

@@ -97,6 +97,17 @@ class Window : public std::enable_shared_from_this<Window> {
   void SetLeft(int left);
   void SetTop(int top);
 
+  // The frame the window manager puts around the content area (a title bar and a menu bar are in
+  // top), as it last framed the window while it was on screen; all 0 before it has been framed.
+  // Managers differ in it, and may frame a window only after its first show.
+  struct Margins {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const Margins&) const = default;
+  };
+  Margins FrameMargins() const;
+  // Tests: the frame the window system is taken to have put around the window.
+  void SetFrameMarginsForTesting(Margins margins);
+
   // Controls, by name (and index within a control array). The window keeps them alive.
   void AddControl(std::shared_ptr<Control> control, const std::string& name, int index = -1);
   std::shared_ptr<Control> FindControl(const std::string& name, int index = -1) const;
@@ -118,7 +129,8 @@ class Window : public std::enable_shared_from_this<Window> {
   std::function<bool(bool)> CancelClose;
   std::function<void()> Activate;
   std::function<void()> Deactivate;
-  std::function<void()> Moved;  // a move the user made while the window was visible
+  std::function<void()> Moved;   // a move the user made while the window was visible
+  std::function<void()> Framed;  // FrameMargins changed: framed for the first time or anew
   std::function<void()> EnableMenuItems;
   std::function<bool(const std::string&)> KeyDown;  // a key no control took; true: handled
   std::function<bool(int, int)> MouseDown;          // a press on the content area
@@ -139,6 +151,9 @@ class Window : public std::enable_shared_from_this<Window> {
   }
   virtual void Event_Moved() {
     if (Moved) Moved();
+  }
+  virtual void Event_Framed() {
+    if (Framed) Framed();
   }
   virtual void Event_EnableMenuItems() {
     if (EnableMenuItems) EnableMenuItems();

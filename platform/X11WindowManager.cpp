@@ -11,8 +11,12 @@
 #include <QWindow>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/Clock.h"
+#include "platform/MaximiseUndoGuard.h"
 
 namespace {
 
@@ -50,11 +54,14 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 
 // Watches the state the manager gives each window (_NET_WM_STATE); a window the toolkit keeps at
 // one size (its least and largest sizes alike) that has been maximised in either direction asks
-// the manager to leave both, as a client message to the root window (EWMH).
+// the manager to leave both, as a client message to the root window (EWMH), as often as the guard
+// allows. With RS_WINDOW_MANAGER_LOG set, each request and each time the guard gives up is told on
+// standard output, as nothing outside tells a maximise undone at once from none.
 class FixedSizeFilter : public QAbstractNativeEventFilter {
  public:
   explicit FixedSizeFilter(xcb_connection_t* c)
       : c_(c),
+        log_(std::getenv("RS_WINDOW_MANAGER_LOG") != nullptr),
         state_(Atom(c, "_NET_WM_STATE")),
         vertical_(Atom(c, "_NET_WM_STATE_MAXIMIZED_VERT")),
         horizontal_(Atom(c, "_NET_WM_STATE_MAXIMIZED_HORZ")) {}
@@ -64,8 +71,16 @@ class FixedSizeFilter : public QAbstractNativeEventFilter {
     auto* ev = static_cast<xcb_generic_event_t*>(message);
     if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
     auto* change = reinterpret_cast<xcb_property_notify_event_t*>(ev);
-    if (change->atom != state_ || change->state != XCB_PROPERTY_NEW_VALUE) return false;
-    if (FixedSize(change->window) && Maximised(change->window)) LeaveMaximised(change->window);
+    if (change->atom != state_ || !FixedSize(change->window)) return false;
+    if (change->state != XCB_PROPERTY_NEW_VALUE || !Maximised(change->window)) {
+      guard_.NotMaximised(change->window);
+    } else if (const bool givenUp = guard_.GivenUp(change->window);
+               guard_.Maximised(change->window, Microseconds())) {
+      LeaveMaximised(change->window);
+      Log("asked to leave the maximised state");
+    } else if (!givenUp) {
+      Log("left maximised, as the manager maximises it again at once");
+    }
     return false;
   }
 
@@ -107,8 +122,16 @@ class FixedSizeFilter : public QAbstractNativeEventFilter {
     xcb_flush(c_);
   }
 
+  void Log(const char* what) const {
+    if (!log_) return;
+    std::printf("window-manager: %s\n", what);
+    std::fflush(stdout);
+  }
+
   xcb_connection_t* c_;
+  bool log_;
   xcb_atom_t state_, vertical_, horizontal_;
+  MaximiseUndoGuard guard_;
 };
 
 // Names each window's application as it is made, before it is shown, where the window manager

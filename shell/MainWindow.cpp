@@ -1,5 +1,8 @@
 #include "shell/MainWindow.h"
 
+#include <algorithm>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "foundation/ApplPreferences.h"
@@ -412,6 +415,12 @@ void MainWindow::Event_Deactivate() {
 
 void MainWindow::Event_Moved() { PlayerRecordWindowRestore(); }
 
+// This window's frame, known late, may show the record window over the title bar.
+void MainWindow::Event_Framed() {
+  Window::Event_Framed();
+  RecordWindowFramed();
+}
+
 void MainWindow::Event_Activate() {
   if (!ItsPlayerRecordWindow) return;
   if (!ItsPlayerRecordWindow->Visible()) {
@@ -596,18 +605,43 @@ void MainWindow::PlaceRecordWindowFromSettings() {
   const double dy = prefs ? SettingsString::RecordTopOffset(*prefs) : 30;
   int left = static_cast<int>(Left() + dx);
   int top = static_cast<int>(Top() + dy);
-  // An offset that would lie over this window's menu bar (as one stored where the window system
-  // told no positions) keeps the menus from the player: it goes back to the first opening's place.
-  const int bar = MenuBarHeight();
-  GamePlayerRecordWindow& rec = *ItsPlayerRecordWindow;
-  if (left < Left() + Width() && left + rec.Width() > Left() && top < Top() &&
-      top + rec.Height() > Top() - bar) {
-    left = Left() + 30;
-    top = Top() + 30;
+  // An offset that would lie over this window's bars (as one stored where the window system told
+  // no positions, or under a manager with a taller title bar) keeps the menus from the player: it
+  // goes back to the first opening's place.
+  if (RecordWindowCoversBars(left, top)) {
+    std::tie(left, top) = RecordWindowDefaultPlace();
     if (prefs && WindowPositionsKnown()) SettingsString::ResetRecordOffsets(*prefs);
   }
-  rec.SetLeft(left);
-  rec.SetTop(top);
+  ItsPlayerRecordWindow->SetLeft(left);
+  ItsPlayerRecordWindow->SetTop(top);
+}
+
+// By the frames as the window manager draws them: until it has framed the record window, that is
+// taken to be framed as this one is.
+bool MainWindow::RecordWindowCoversBars(int left, int top) const {
+  const GamePlayerRecordWindow& rec = *ItsPlayerRecordWindow;
+  const Margins own = FrameMargins();
+  Margins its = rec.FrameMargins();
+  if (its == Margins{}) its = own;
+  const int barsTop = Top() - MenuBarHeight() - own.top;
+  const int barsLeft = Left() - own.left, barsRight = Left() + Width() + own.right;
+  return left - its.left < barsRight && left + rec.Width() + its.right > barsLeft &&
+         top - its.top < Top() && top + rec.Height() + its.bottom > barsTop;
+}
+
+// 30 pixels right of and below the content's corner, lower where a tall title bar of the record
+// window would reach up over the menu bar.
+std::pair<int, int> MainWindow::RecordWindowDefaultPlace() const {
+  Margins its = ItsPlayerRecordWindow->FrameMargins();
+  if (its == Margins{}) its = FrameMargins();
+  return {Left() + 30, Top() + std::max(30, its.top)};
+}
+
+// A frame first known once the window is on screen may turn out taller than taken.
+void MainWindow::RecordWindowFramed() {
+  if (!ItsPlayerRecordWindow || !ItsPlayerRecordWindow->Visible()) return;
+  if (RecordWindowCoversBars(ItsPlayerRecordWindow->Left(), ItsPlayerRecordWindow->Top()))
+    PlaceRecordWindowFromSettings();
 }
 
 void MainWindow::PlayerRecordWindowOpen(bool reset) {
@@ -625,13 +659,17 @@ void MainWindow::PlayerRecordWindowOpen(bool reset) {
     w->ClosedByUser = [self] {
       if (auto main = self.lock()) main->PlayerRecordWindowClosed();
     };
+    w->Framed = [self] {
+      if (auto main = self.lock()) main->RecordWindowFramed();
+    };
     ItsPlayerRecordWindow = w;
     w->SetPlayerEntry(&TheGamePlayerEntry());
   }
   ApplPreferences* prefs = SettingsStore();
   if (reset) {
-    ItsPlayerRecordWindow->SetLeft(Left() + 30);
-    ItsPlayerRecordWindow->SetTop(Top() + 30);
+    const auto [left, top] = RecordWindowDefaultPlace();
+    ItsPlayerRecordWindow->SetLeft(left);
+    ItsPlayerRecordWindow->SetTop(top);
     if (prefs) SettingsString::ResetRecordOffsets(*prefs);
   } else {
     PlaceRecordWindowFromSettings();

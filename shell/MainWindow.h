@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/MenuItem.h"
 #include "platform/Sound.h"
@@ -112,6 +113,7 @@ class MainWindow : public Window {
 
   void Event_Deactivate() override;
   void Event_Moved() override;
+  void Event_Framed() override;
   void Event_Activate() override;
   void Event_EnableMenuItems() override;
   void Event_Open() override;
@@ -157,6 +159,12 @@ class MainWindow : public Window {
   MenuItemPtr Item(const std::string& name, int index = -1);
   void SetUpButton(PictureButton& button, PicturePtr pushed, PicturePtr disabled);
   void PlaceRecordWindowFromSettings();
+  // Whether the record window's frame with its content at (left, top) would lie over this
+  // window's title bar or menu bar, which would keep them from the player.
+  bool RecordWindowCoversBars(int left, int top) const;
+  // The content place of the record window when first opened or reset.
+  std::pair<int, int> RecordWindowDefaultPlace() const;
+  void RecordWindowFramed();
   void Play(const SoundPtr& sound);
 
   // The non-visual members have no place among the window's controls; the window holds them.

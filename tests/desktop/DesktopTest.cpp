@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -38,6 +40,54 @@ const char kHelpTitle[] = "RuvakiSendoruの説明";
 const char kAboutTitle[] = "RuvakiSendoruについて";
 constexpr int kRecordWidth = 273, kRecordHeight = 35;
 constexpr std::uint32_t kRecordColour = 0xFFCC66;
+
+// The middles of the menu bar's count titles on the screen, from the left: runs of columns with
+// ink (darker by far than the most common colour of its row, as the style may shade the bar)
+// parted by the count - 1 widest gaps, as the bar leaves more room between titles than the font
+// between letters; empty while the bar shows fewer runs. The bar's edge rows and its few last
+// columns at either end are left out, as a style or a manager may draw a line there.
+std::vector<int> MenuTitleMiddles(const VirtualDesktop& d, const Geometry& main, int bar,
+                                  std::size_t count) {
+  const int rows = bar - 4;
+  constexpr int kEnd = 4;
+  const std::vector<std::uint32_t> c = d.Colours(main.x, main.y + 2, main.width, rows);
+  if (c.empty() || count == 0) return {};
+  const auto grey = [](std::uint32_t colour) {
+    return static_cast<int>((colour >> 16 & 0xff) + (colour >> 8 & 0xff) + (colour & 0xff));
+  };
+  std::vector<bool> ink(static_cast<std::size_t>(main.width), false);
+  for (int y = 0; y < rows; ++y) {
+    const auto row = c.begin() + static_cast<std::ptrdiff_t>(y) * main.width;
+    std::map<std::uint32_t, int> seen;
+    for (auto p = row; p != row + main.width; ++p) ++seen[*p];
+    const auto most = std::max_element(seen.begin(), seen.end(),
+                                       [](auto& a, auto& b) { return a.second < b.second; });
+    const int ground = grey(most->first);
+    for (int x = 0; x < main.width; ++x) ink[x] = ink[x] || ground - grey(row[x]) > 3 * 64;
+  }
+  std::vector<std::pair<int, int>> runs;  // first and last column
+  for (int x = kEnd; x < main.width - kEnd; ++x) {
+    if (!ink[x]) continue;
+    if (runs.empty() || x > runs.back().second + 1) runs.push_back({x, x});
+    runs.back().second = x;
+  }
+  if (runs.size() < count) return {};
+  std::vector<std::size_t> parts(runs.size() - 1);  // the gap after run i
+  for (std::size_t i = 0; i < parts.size(); ++i) parts[i] = i;
+  std::sort(parts.begin(), parts.end(), [&](std::size_t a, std::size_t b) {
+    return runs[a + 1].first - runs[a].second > runs[b + 1].first - runs[b].second;
+  });
+  parts.resize(count - 1);
+  std::sort(parts.begin(), parts.end());
+  std::vector<int> middles;
+  std::size_t first = 0;
+  for (std::size_t i = 0; i <= parts.size(); ++i) {
+    const std::size_t last = i < parts.size() ? parts[i] : runs.size() - 1;
+    middles.push_back(main.x + (runs[first].first + runs[last].second) / 2);
+    first = last + 1;
+  }
+  return middles;
+}
 
 class Desktop : public ::testing::TestWithParam<std::string> {
  protected:
@@ -78,9 +128,16 @@ class Desktop : public ::testing::TestWithParam<std::string> {
 
   // Quits with Ctrl+Q in the main window; true when the program ended by itself with status 0.
   bool QuitProgram() {
-    D().Activate(main_);
+    const bool active = D().Activate(main_);
     D().Key("ctrl+q");
-    return program_.WaitExit(milliseconds(15000)) == 0;
+    const int status = program_.WaitExit(milliseconds(15000));
+    if (status != 0) {
+      std::fprintf(stderr, "Ctrl+Q %s: %s\n",
+                   active ? "in the active main window" : "not in the main window",
+                   status < 0 ? "still running 15 s later"
+                              : ("ended with " + std::to_string(status)).c_str());
+    }
+    return status == 0;
   }
 
   // The program's window with this title once it is on screen, 0 when none appears in time.
@@ -280,13 +337,67 @@ TEST_P(Desktop, AStoredOffsetOverTheMenuBarLeavesTheMenusToThePlayer) {
   ASSERT_NO_FATAL_FAILURE(StartProgram());
   const unsigned long record = FindWindow(kRecordTitle);
   ASSERT_NE(record, 0UL) << "the record window was not reopened at start-up";
-  const std::pair<int, int> reset{30, 30};
-  EXPECT_TRUE(WaitFor([&] { return RecordOffset(record) == reset; }))
+  // The first opening's place: lower where a title bar is taller than 30, by the record window's
+  // own or, until the manager has framed it, the main window's.
+  const auto atFirstPlace = [&] {
+    const auto [dx, dy] = RecordOffset(record);
+    const int tallest = std::max(D().FrameExtents(record).top, D().FrameExtents(main_).top);
+    return dx == 30 && dy >= std::max(30, D().FrameExtents(record).top) &&
+           dy <= std::max(30, tallest);
+  };
+  EXPECT_TRUE(WaitFor(atFirstPlace))
       << "placed at " << RecordOffset(record).first << ", " << RecordOffset(record).second;
   EXPECT_TRUE(OpenFirstMenu()) << "a click on the menu bar opened no menu";
   D().Key("Escape");
   ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
-  EXPECT_EQ(StoredOffsets(), reset);
+  EXPECT_EQ(StoredOffsets(), std::pair(30, 30));
+}
+
+// The record window opens 30 pixels below the main window's content corner, where a tall title
+// bar (kwin's) reached up over the menu bar: there a click on a menu title opened nothing.
+TEST_P(Desktop, WithTheRecordWindowAtItsFirstPlaceEveryMenuTitleOpensByAClickInItsMiddle) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop());
+  WritePrefs(kSettingsFileName, "03031150305030");
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  const unsigned long record = FindWindow(kRecordTitle);
+  ASSERT_NE(record, 0UL) << "the record window was not reopened at start-up";
+  // Its frame's top no higher than the main window's content, below the bars; some managers
+  // frame a window only once it is on screen, and the window moves clear then.
+  const auto overBars = [&] {
+    const Geometry r = D().GeometryOf(record);
+    return MainContentOrigin(D(), main_).second - (r.y - D().FrameExtents(record).top);
+  };
+  EXPECT_TRUE(WaitFor([&] { return D().Viewable(record) && overBars() <= 0; }))
+      << "the record window's frame lies over " << overBars() << " rows of the main window's bars";
+  EXPECT_EQ(RecordOffset(record).first, 30);
+
+  const char* const titles[] = {"ファイル", "編集", "ゲーム", "help"};
+  Geometry m;
+  int bar = 0;
+  std::vector<int> middles;
+  // Once the bar has been drawn where the window has come to rest: the same twice in a row.
+  ASSERT_TRUE(WaitFor(
+      [&] {
+        m = D().GeometryOf(main_);
+        bar = m.height - kMainContent;
+        const std::vector<int> before = std::exchange(middles, {});
+        middles = MenuTitleMiddles(D(), m, bar, std::size(titles));
+        return !middles.empty() && middles == before;
+      },
+      milliseconds(15000), milliseconds(300)))
+      << "the menu bar shows fewer than " << std::size(titles) << " titles";
+  for (std::size_t i = 0; i < middles.size(); ++i) {
+    ASSERT_TRUE(D().Activate(main_));
+    const unsigned long menu = D().ClickForPopUp(middles[i], m.y + bar / 2);
+    EXPECT_NE(menu, 0UL) << "a click in the middle of \"" << titles[i] << "\" opened no menu (at "
+                         << middles[i] - m.x << " of " << m.width << ")";
+    if (menu == 0) continue;
+    D().Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return !D().Viewable(menu); })) << titles[i] << " stayed open";
+  }
+  EXPECT_TRUE(D().Viewable(record) && D().Above(record, main_))
+      << "the record window went away or below the main window";
+  ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
 }
 
 // The About box is modal from its first show; shown twice to become modal, it stayed away under
@@ -376,12 +487,17 @@ TEST_P(Desktop, RosterWindowSurvivesCloseAndMinimiseRequestsAndKeepsEveryGame) {
 
 // A manager may maximise a window whatever it asks for (fluxbox does, by its window menu, its
 // Alt+F10 or a pager's request); the fixed-size main window goes back to its size, and the record
-// window, moved along, keeps its offset: fluxbox reports some of its places again late. The main
-// window's place is not checked: now and then fluxbox leaves it where it maximised it.
+// window, moved along, keeps its offset: fluxbox reports some of its places again late. The others
+// keep to the window's wish for no maximise and leave it as it is; that they do is checked too, so
+// that the case never passes on a maximise that did not happen. The main window's place is not
+// checked: now and then fluxbox leaves it where it maximised it.
 TEST_P(Desktop, TheMainWindowKeepsItsSizeAndTheRecordWindowItsOffsetWhenAskedToMaximise) {
+  const bool maximises = GetParam() == "fluxbox";
   ASSERT_NO_FATAL_FAILURE(StartDesktop());
   WritePrefs(kSettingsFileName, "03031150305400");
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  // The program then tells each time it asks the manager to leave the maximised state: a
+  // maximise undone at once shows nowhere else.
+  ASSERT_NO_FATAL_FAILURE(StartProgram({{"RS_WINDOW_MANAGER_LOG", "1"}}));
   const unsigned long record = FindWindow(kRecordTitle);
   ASSERT_NE(record, 0UL) << "the record window was not reopened at start-up";
   ASSERT_TRUE(WaitFor([&] { return D().Viewable(main_) && D().Viewable(record); }));
@@ -401,18 +517,34 @@ TEST_P(Desktop, TheMainWindowKeepsItsSizeAndTheRecordWindowItsOffsetWhenAskedToM
            std::to_string(RecordOffset(record).first) + ", " +
            std::to_string(RecordOffset(record).second);
   };
+  const auto undone = [&] {
+    const std::string log = ReadFile(tmp_ / "program.log");
+    int times = 0;
+    for (std::size_t at = 0; (at = log.find("window-manager: asked to leave the maximised state",
+                                            at)) != std::string::npos;
+         ++at)
+      ++times;
+    return times;
+  };
+  // The manager may take a moment to maximise it, and the program a moment more to go back.
+  const auto check = [&](const std::function<void()>& ask, const char* how) {
+    const int asked = undone();
+    ask();
+    if (maximises) {
+      EXPECT_TRUE(WaitFor([&] { return undone() > asked; }))
+          << GetParam() << " did not maximise the main window " << how;
+    } else {
+      EXPECT_FALSE(WaitFor([&] { return undone() > asked || !unchanged(); }, milliseconds(1500)))
+          << GetParam() << " maximised the main window " << how;
+    }
+    EXPECT_TRUE(WaitFor(unchanged)) << how << " the main window is " << report();
+  };
   // fluxbox's late reports come in some rounds only.
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    D().RequestMaximise(main_);
-    // The manager may take a moment to maximise it, and the program a moment more to go back.
-    WaitFor([&] { return !unchanged(); }, milliseconds(1500));
-    EXPECT_TRUE(WaitFor(unchanged))
-        << "after a request to maximise it the main window is " << report();
+    check([&] { D().RequestMaximise(main_); }, "on a request");
     ASSERT_TRUE(D().Activate(main_));
-    D().Key("alt+F10");
-    WaitFor([&] { return !unchanged(); }, milliseconds(1500));
-    EXPECT_TRUE(WaitFor(unchanged)) << "after Alt+F10 the main window is " << report();
+    check([&] { D().Key("alt+F10"); }, "on Alt+F10");
   }
   ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
   EXPECT_EQ(StoredOffsets(), offset) << "the stored offset moved";

@@ -161,6 +161,71 @@ TEST_F(RecordWindowPlacementTest, AStoredOffsetOverTheMenuBarIsMovedClearOfIt) {
   }
 }
 
+// Under a manager with a title bar taller than 30 pixels (kwin's is 41) the record window's frame
+// reached over the menu bar at its first place. The frame becomes known once the manager has
+// framed the window on screen; then, and at every show, the window goes clear of the main window's
+// bars, and an offset whose frame covers nothing is kept.
+TEST_F(RecordWindowPlacementTest, ItsFrameIsKeptOffTheMainWindowsTitleAndMenuBars) {
+  const Window::Margins frame{4, 41, 4, 4};
+  struct Case {
+    const char* offsets;
+    int dx, dy;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"50305030", 30, 41, "50305030"},   // the first place: its title bar over the menu bar
+      {"50305035", 30, 41, "50305030"},   // a part of its title bar over the menu bar
+      {"50305041", 30, 41, "50305041"},   // its title bar just below the menu bar
+      {"50305055", 30, 55, "50305055"},   // further below
+      {"47005000", -300, 0, "47005000"},  // beside the main window
+      {"50004870", 0, -130, "50004870"},  // above the main window's title bar
+      {"50004910", 30, 41, "50305030"},   // its lower edge over the main window's title bar
+      {"52854982", 30, 41, "50305030"},   // its left edge over the main window's right one
+  };
+  for (const Case& c : cases) {
+    Start(std::string("030311") + c.offsets);
+    ASSERT_TRUE(W().ItsPlayerRecordWindow);
+    W().SetFrameMarginsForTesting(frame);
+    Rec().SetFrameMarginsForTesting(frame);
+    Rec().Event_Framed();
+    EXPECT_EQ(DX(), c.dx) << c.offsets << " once framed";
+    EXPECT_EQ(DY(), c.dy) << c.offsets << " once framed";
+    W().Event_Deactivate();
+    W().Event_Activate();
+    EXPECT_EQ(DX(), c.dx) << c.offsets << " shown again";
+    EXPECT_EQ(DY(), c.dy) << c.offsets << " shown again";
+    EXPECT_EQ(Settings().substr(6), c.stored) << c.offsets;
+    Stop();
+  }
+}
+
+// Before the manager has framed the record window, it is taken to be framed as the main window.
+TEST_F(RecordWindowPlacementTest, UnframedItIsTakenToHaveTheMainWindowsFrame) {
+  Start();
+  W().SetFrameMarginsForTesting({2, 37, 2, 2});
+  Keyboard::SetOverrideForTesting(1);
+  W()._GameMenuPlayerRecord_Action();
+  ASSERT_TRUE(W().ItsPlayerRecordWindow);
+  EXPECT_EQ(DX(), 30);
+  EXPECT_EQ(DY(), 37);
+  EXPECT_EQ(Settings().substr(6), "50305030");
+}
+
+// The main window may be framed after the record window has been placed at start-up.
+TEST_F(RecordWindowPlacementTest, TheMainWindowFramedLateMovesItClearToo) {
+  Start(
+      "030311"
+      "5030"
+      "5030");
+  ASSERT_TRUE(W().ItsPlayerRecordWindow);
+  ASSERT_EQ(DY(), 30);
+  W().SetFrameMarginsForTesting({4, 41, 4, 4});
+  W().Event_Framed();
+  EXPECT_EQ(DX(), 30);
+  EXPECT_EQ(DY(), 41);
+  EXPECT_EQ(Settings().substr(6), "50305030");
+}
+
 // A Wayland compositor tells no positions: what the program reads there is no place to keep.
 TEST_F(RecordWindowPlacementTest, WhereNoPositionsAreKnownTheStoredOffsetIsLeftAsItWas) {
   struct Override {

@@ -2,6 +2,7 @@
 // The program's main window as a player sees it on a virtual desktop: its 333-pixel square content
 // below the menu bar, the quit button in its top-left corner and the start button in its top-right
 // one, each 30 pixels square and 5 pixels from the edges.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -51,27 +52,28 @@ inline bool OpenSoundLevel(const VirtualDesktop& desktop, unsigned long main, in
   return true;
 }
 
-// A checksum of the start button, which shows another picture while a game runs.
-inline std::uint64_t StartButtonPixels(const VirtualDesktop& desktop, unsigned long main) {
+// Whether the start button shows its green arrow, as between games; while a game runs the arrow is
+// grey. Told by the picture itself, not by a change from what the screen showed before: a window
+// that has just gone leaves its pixels there until the program has drawn again, which a loaded
+// machine may put off for seconds.
+inline bool StartButtonShowsItsArrow(const VirtualDesktop& desktop, unsigned long main) {
   const auto [x, y] = MainContentOrigin(desktop, main);
-  return desktop.Pixels(x + 298 + 5, y + 5 + 5, 20, 20);
+  int green = 0;
+  for (const std::uint32_t c : desktop.Colours(x + 298 + 5, y + 5 + 5, 20, 20)) {
+    const int r = c >> 16 & 0xff, g = c >> 8 & 0xff, b = c & 0xff;
+    if (g - std::max(r, b) > 60) ++green;
+  }
+  return green >= 20;
 }
 
 // Starts a game with Ctrl+T and waits until it is over and the start button is back as it was.
 inline bool PlayGame(const VirtualDesktop& desktop, unsigned long main) {
   using std::chrono::milliseconds;
   if (!desktop.Activate(main)) return false;
-  // The button as it is between games, once the screen has settled: a window that has just gone
-  // may not have been painted over yet.
-  std::uint64_t idle = StartButtonPixels(desktop, main);
-  WaitFor(
-      [&] {
-        const std::uint64_t now = StartButtonPixels(desktop, main);
-        return std::exchange(idle, now) == now;
-      },
-      milliseconds(5000), milliseconds(300));
-  desktop.Key("ctrl+t");
-  if (!WaitFor([&] { return StartButtonPixels(desktop, main) != idle; }, milliseconds(5000)))
+  if (!WaitFor([&] { return StartButtonShowsItsArrow(desktop, main); }, milliseconds(30000)))
     return false;
-  return WaitFor([&] { return StartButtonPixels(desktop, main) == idle; }, milliseconds(240000));
+  desktop.Key("ctrl+t");
+  if (!WaitFor([&] { return !StartButtonShowsItsArrow(desktop, main); }, milliseconds(30000)))
+    return false;
+  return WaitFor([&] { return StartButtonShowsItsArrow(desktop, main); }, milliseconds(240000));
 }

@@ -354,20 +354,29 @@ std::uint64_t VirtualDesktop::Pixels(int left, int top, int width, int height) c
 }
 
 std::uint32_t VirtualDesktop::Colour(int x, int y) const {
-  std::uint32_t colour = 0;
-  if (!x_) return colour;
+  const std::vector<std::uint32_t> one = Colours(x, y, 1, 1);
+  return one.empty() ? 0 : one[0];
+}
+
+std::vector<std::uint32_t> VirtualDesktop::Colours(int left, int top, int width, int height) const {
+  std::vector<std::uint32_t> colours;
+  if (!x_ || width <= 0 || height <= 0) return colours;
   xcb_get_image_reply_t* r = xcb_get_image_reply(
       x_,
-      xcb_get_image(x_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(x),
-                    static_cast<std::int16_t>(y), 1, 1, ~0u),
+      xcb_get_image(x_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(left),
+                    static_cast<std::int16_t>(top), static_cast<std::uint16_t>(width),
+                    static_cast<std::uint16_t>(height), ~0u),
       nullptr);
   // A pixel of the 24-bit screen is blue, green, red and a spare byte.
-  if (r && xcb_get_image_data_length(r) >= 3) {
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (r && static_cast<std::size_t>(xcb_get_image_data_length(r)) >= count * 4) {
     const std::uint8_t* d = xcb_get_image_data(r);
-    colour = std::uint32_t{d[2]} << 16 | std::uint32_t{d[1]} << 8 | d[0];
+    colours.reserve(count);
+    for (std::size_t i = 0; i < count; ++i, d += 4)
+      colours.push_back(std::uint32_t{d[2]} << 16 | std::uint32_t{d[1]} << 8 | d[0]);
   }
   std::free(r);
-  return colour;
+  return colours;
 }
 
 bool VirtualDesktop::Activate(unsigned long id) const {

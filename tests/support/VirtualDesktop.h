@@ -75,6 +75,8 @@ class VirtualDesktop {
   std::uint64_t Pixels(int left, int top, int width, int height) const;
   // The colour of one pixel of the screen, 0xRRGGBB.
   std::uint32_t Colour(int x, int y) const;
+  // The colours of a rectangle of the screen, row by row; empty when it cannot be read.
+  std::vector<std::uint32_t> Colours(int left, int top, int width, int height) const;
 
   // Activates the window and waits until it is the active one.
   bool Activate(unsigned long id) const;
