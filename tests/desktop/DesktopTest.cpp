@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/KeyQuit.h"
 #include "tests/support/MainWindowOnScreen.h"
 #include "tests/support/PreferencesFile.h"
 #include "tests/support/Program.h"
@@ -128,16 +129,9 @@ class Desktop : public ::testing::TestWithParam<std::string> {
 
   // Quits with Ctrl+Q in the main window; true when the program ended by itself with status 0.
   bool QuitProgram() {
-    const bool active = D().Activate(main_);
-    D().Key("ctrl+q");
-    const int status = program_.WaitExit(milliseconds(15000));
-    if (status != 0) {
-      std::fprintf(stderr, "Ctrl+Q %s: %s\n",
-                   active ? "in the active main window" : "not in the main window",
-                   status < 0 ? "still running 15 s later"
-                              : ("ended with " + std::to_string(status)).c_str());
-    }
-    return status == 0;
+    const KeyQuit quit = QuitByCtrlQ(D(), main_, program_);
+    if (quit.status != 0) std::fprintf(stderr, "%s\n", quit.failure.c_str());
+    return quit.status == 0;
   }
 
   // The program's window with this title once it is on screen, 0 when none appears in time.

@@ -41,5 +41,6 @@ bool Desk::OpenSoundLevel(int level, int current) {
 
 void Desk::Activate() { desktop_.Activate(window_); }
 void Desk::Keys(const std::string& keys) { desktop_.Key(keys); }
+KeyQuit Desk::QuitByKeys() { return QuitByCtrlQ(desktop_, window_, program_); }
 
 std::string Desk::Logs() const { return "program.log:\n" + ProgramLog() + "\n" + desktop_.Logs(); }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/support/KeyQuit.h"
 #include "tests/support/Process.h"
 #include "tests/support/VirtualDesktop.h"
 
@@ -31,6 +32,8 @@ class Desk {
   // Brings the main window to the front and gives it the keyboard.
   void Activate();
   void Keys(const std::string& keys);
+  // Ctrl+Q in the main window, waited for as QuitByCtrlQ does.
+  KeyQuit QuitByKeys();
   // Waits for the program to end; its exit code, or -1 when it is still running after limit or
   // was never started.
   int WaitForExit(std::chrono::milliseconds limit) { return program_.WaitExit(limit); }

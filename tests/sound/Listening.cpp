@@ -80,11 +80,12 @@ bool Listening::WaitForPlays(std::size_t n, seconds limit) {
 }
 
 std::optional<milliseconds> Listening::QuitByKeys() {
-  desk_->Activate();
-  const auto before = Clock::now();
-  desk_->Keys("ctrl+q");
-  if (desk_->WaitForExit(seconds(10)) != 0) return std::nullopt;
-  return std::chrono::duration_cast<milliseconds>(Clock::now() - before);
+  const KeyQuit quit = desk_->QuitByKeys();
+  if (quit.status != 0) {
+    ADD_FAILURE() << quit.failure;
+    return std::nullopt;
+  }
+  return quit.took;
 }
 
 std::vector<Judged> Listening::Judge(const std::vector<float>& recording,

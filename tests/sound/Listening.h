@@ -32,8 +32,8 @@ class Listening : public ::testing::Test {
   // Waits until more than n sounds have been asked for in all, starting another game whenever one
   // has ended.
   bool WaitForPlays(std::size_t n, std::chrono::seconds limit);
-  // Ctrl+Q in the main window; how long the program took to end, or nullopt when it did not end
-  // with status 0 within ten seconds.
+  // Ctrl+Q in the main window; how long the program took to end, or nullopt (and a failure that
+  // says why) when it did not end with status 0 as QuitByCtrlQ waits for it.
   std::optional<std::chrono::milliseconds> QuitByKeys();
 
   std::vector<Judged> Judge(const std::vector<float>& recording, std::int64_t startNs) const;

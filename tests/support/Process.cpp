@@ -225,6 +225,32 @@ long ContextSwitches(pid_t pid) {
   return total;
 }
 
+std::string ProcessState(pid_t pid) {
+  const fs::path proc = fs::path("/proc") / std::to_string(pid);
+  std::string out = "threads (name, state, waiting in):\n";
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator(proc / "task", ec)) {
+    std::string name = ReadFile(task.path() / "comm");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    std::string state;
+    std::istringstream status(ReadFile(task.path() / "status"));
+    for (std::string line; std::getline(status, line);)
+      if (line.starts_with("State:")) state = line.substr(6);
+    out += "  " + task.path().filename().string() + " " + name + " " + state + " " +
+           ReadFile(task.path() / "wchan") + "\n";
+    std::istringstream kernel(ReadFile(task.path() / "stack"));
+    for (std::string frame; std::getline(kernel, frame);) out += "    " + frame + "\n";
+  }
+  std::istringstream status(ReadFile(proc / "status"));
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmRSS:") || line.starts_with("VmHWM:")) out += line + "\n";
+  const Env env = {{"PATH", "/usr/local/bin:/usr/bin:/bin"}, {"LANG", "C.UTF-8"}};
+  out +=
+      Output({"gdb", "-p", std::to_string(pid), "-batch", "-nx", "-ex", "thread apply all bt 30"},
+             env, milliseconds(60000));
+  return out;
+}
+
 bool Catches(pid_t pid, int signal) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   for (std::string line; std::getline(status, line);) {

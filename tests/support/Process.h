@@ -79,5 +79,9 @@ long PeakMemoryKb(pid_t pid);
 // (voluntary and involuntary context switches): between two readings, how often it woke.
 long ContextSwitches(pid_t pid);
 
+// What process pid is doing now, for a failure's log: each thread's name, state and kernel stack,
+// its memory, then every thread's stack as gdb sees it (none when it cannot attach).
+std::string ProcessState(pid_t pid);
+
 // Whether process pid has a handler of its own for signal by now.
 bool Catches(pid_t pid, int signal);

@@ -295,6 +295,14 @@ unsigned long VirtualDesktop::ActiveWindow() const {
   return id.empty() ? 0 : id[0];
 }
 
+unsigned long VirtualDesktop::InputFocus() const {
+  if (!x_) return 0;
+  xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr);
+  const unsigned long focus = r ? r->focus : 0;
+  std::free(r);
+  return focus;
+}
+
 std::vector<unsigned> VirtualDesktop::MotifHints(unsigned long id) const {
   const std::vector<std::uint32_t> h = Property(id, "_MOTIF_WM_HINTS", XCB_GET_PROPERTY_TYPE_ANY);
   if (h.size() < 3) return {};

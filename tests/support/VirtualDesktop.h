@@ -62,6 +62,8 @@ class VirtualDesktop {
   std::vector<unsigned long> Stacking() const;
   bool Above(unsigned long upper, unsigned long lower) const;
   unsigned long ActiveWindow() const;
+  // The window that has the keyboard as the X server sees it (where xdotool's keys go).
+  unsigned long InputFocus() const;
   // What the window asks of the window manager: {flags, functions, decorations}; empty if none.
   std::vector<unsigned> MotifHints(unsigned long id) const;
   // The sizes of the icons the window gives the window manager (_NET_WM_ICON), {width, height}
