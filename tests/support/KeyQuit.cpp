@@ -5,7 +5,9 @@ using std::chrono::milliseconds;
 KeyQuit QuitByCtrlQ(const VirtualDesktop& desktop, unsigned long main, Process& program,
                     milliseconds windowsGone, milliseconds exited) {
   const bool active = desktop.Activate(main);
-  const bool keyboard = desktop.InputFocus() == main;
+  // The manager names the active window before the server moves the keyboard there, and the key
+  // goes wherever the keyboard is.
+  const bool keyboard = WaitFor([&] { return desktop.InputFocus() == main; }, milliseconds(5000));
   const auto before = std::chrono::steady_clock::now();
   desktop.Key("ctrl+q");
   KeyQuit quit;

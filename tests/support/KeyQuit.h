@@ -16,9 +16,10 @@ struct KeyQuit {
   std::string failure;                // empty when it ended by itself with 0
 };
 
-// Activates main, presses Ctrl+Q and waits up to windowsGone for main to leave the screen, then up
-// to exited for the process to end. A failure tells which part failed, whether main had the
-// keyboard, and, while the program still runs, what its threads are doing.
+// Activates main, waits until it has the keyboard, presses Ctrl+Q and waits up to windowsGone for
+// main to leave the screen, then up to exited for the process to end. A failure tells which part
+// failed, whether main had the keyboard, and, while the program still runs, what its threads are
+// doing.
 KeyQuit QuitByCtrlQ(const VirtualDesktop& desktop, unsigned long main, Process& program,
                     std::chrono::milliseconds windowsGone = std::chrono::seconds(15),
                     std::chrono::milliseconds exited = std::chrono::seconds(120));
