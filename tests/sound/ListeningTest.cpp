@@ -243,6 +243,11 @@ TEST_F(Listening, MutedGameIsDigitalSilence) {
       << "no game recorded: " << ReadFile(desk_->Config() / kRosterFileName);
 }
 
+// From the key to the end of the process: a program waiting on the audio server at its exit waits
+// until the server answers, which these tests let it do only afterwards; a sanitised build's own
+// exit (the kernel freeing its shadow memory) takes 1-1.5 s on two loaded cores.
+constexpr milliseconds kQuitAtOnce(10000);
+
 TEST_F(Listening, AStoppedServerStopsNeitherTheGameNorTheQuit) {
   // The quit is timed as a player meets it: without the leak check's scan at the end.
   ASSERT_NO_FATAL_FAILURE(StartProgram(ComputerGameAtLevel('C'),
@@ -256,7 +261,7 @@ TEST_F(Listening, AStoppedServerStopsNeitherTheGameNorTheQuit) {
   const auto took = QuitByKeys();
   server_->Resume();
   ASSERT_TRUE(took) << "the program did not quit while the server was stopped";
-  EXPECT_LT(*took, milliseconds(1000)) << "quitting took " << took->count() << " ms";
+  EXPECT_LT(*took, kQuitAtOnce) << "quitting took " << took->count() << " ms";
 }
 
 TEST_F(Listening, SoundComesBackWhenAStoppedServerResumes) {
@@ -294,7 +299,7 @@ TEST_F(Listening, WithoutAServerAGamePlaysAndQuitsAtOnceSilently) {
   ASSERT_TRUE(PlayUntilEndSounds(1, seconds(400))) << "the game did not end";
   const auto took = QuitByKeys();
   ASSERT_TRUE(took) << "the program did not quit cleanly";
-  EXPECT_LT(*took, milliseconds(1000)) << "quitting took " << took->count() << " ms";
+  EXPECT_LT(*took, kQuitAtOnce) << "quitting took " << took->count() << " ms";
   EXPECT_EQ(desk_->ProgramLog(), "") << "the program printed something";
 }
 
