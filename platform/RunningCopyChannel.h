@@ -48,9 +48,6 @@ class RunningCopyChannel {
   // Unset or false (while quitting, say), the later start waits for this copy to go.
   std::function<bool()> ShowRequested;
 
-  // How many places it listens in.
-  std::size_t Places() const { return places_.size(); }
-
  private:
   struct Place {
     Descriptor folder;  // the sockets' folder
