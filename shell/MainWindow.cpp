@@ -616,13 +616,16 @@ void MainWindow::PlaceRecordWindowFromSettings() {
   ItsPlayerRecordWindow->SetTop(top);
 }
 
-// By the frames as the window manager draws them: until it has framed the record window, that is
-// taken to be framed as this one is.
+// Until the window manager has framed the record window, it is taken to be framed as this one is.
+Window::Margins MainWindow::RecordWindowFrame() const {
+  const Margins its = ItsPlayerRecordWindow->FrameMargins();
+  return its == Margins{} ? FrameMargins() : its;
+}
+
+// By the frames as the window manager draws them.
 bool MainWindow::RecordWindowCoversBars(int left, int top) const {
   const GamePlayerRecordWindow& rec = *ItsPlayerRecordWindow;
-  const Margins own = FrameMargins();
-  Margins its = rec.FrameMargins();
-  if (its == Margins{}) its = own;
+  const Margins own = FrameMargins(), its = RecordWindowFrame();
   const int barsTop = Top() - MenuBarHeight() - own.top;
   const int barsLeft = Left() - own.left, barsRight = Left() + Width() + own.right;
   return left - its.left < barsRight && left + rec.Width() + its.right > barsLeft &&
@@ -632,9 +635,7 @@ bool MainWindow::RecordWindowCoversBars(int left, int top) const {
 // 30 pixels right of and below the content's corner, lower where a tall title bar of the record
 // window would reach up over the menu bar.
 std::pair<int, int> MainWindow::RecordWindowDefaultPlace() const {
-  Margins its = ItsPlayerRecordWindow->FrameMargins();
-  if (its == Margins{}) its = FrameMargins();
-  return {Left() + 30, Top() + std::max(30, its.top)};
+  return {Left() + 30, Top() + std::max(30, RecordWindowFrame().top)};
 }
 
 // A frame first known once the window is on screen may turn out taller than taken.

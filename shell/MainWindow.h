@@ -159,6 +159,8 @@ class MainWindow : public Window {
   MenuItemPtr Item(const std::string& name, int index = -1);
   void SetUpButton(PictureButton& button, PicturePtr pushed, PicturePtr disabled);
   void PlaceRecordWindowFromSettings();
+  // The record window's frame, or this window's while the record window has none yet.
+  Margins RecordWindowFrame() const;
   // Whether the record window's frame with its content at (left, top) would lie over this
   // window's title bar or menu bar, which would keep them from the player.
   bool RecordWindowCoversBars(int left, int top) const;

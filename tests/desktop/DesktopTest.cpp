@@ -127,6 +127,17 @@ class Desktop : public ::testing::TestWithParam<std::string> {
     ASSERT_TRUE(D().Activate(main_)) << "the main window cannot be activated";
   }
 
+  // The desktop, then the program with these settings, which reopen the record window at start;
+  // record is that window.
+  void StartWithRecordWindow(const std::string& settings, unsigned long& record,
+                             const Env& extra = {}) {
+    ASSERT_NO_FATAL_FAILURE(StartDesktop());
+    WritePrefs(kSettingsFileName, settings);
+    ASSERT_NO_FATAL_FAILURE(StartProgram(extra));
+    record = FindWindow(kRecordTitle);
+    ASSERT_NE(record, 0UL) << "the record window was not reopened at start-up";
+  }
+
   // Quits with Ctrl+Q in the main window; true when the program ended by itself with status 0.
   bool QuitProgram() {
     const KeyQuit quit = QuitByCtrlQ(D(), main_, program_);
@@ -190,11 +201,8 @@ class Desktop : public ::testing::TestWithParam<std::string> {
 };
 
 TEST_P(Desktop, RecordWindowReopenedAtStartFloatsAboveTheMainWindowAndClosesByItsBox) {
-  ASSERT_NO_FATAL_FAILURE(StartDesktop());
-  WritePrefs(kSettingsFileName, "03031150305030");
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
-  const unsigned long record = FindWindow(kRecordTitle);
-  ASSERT_NE(record, 0UL) << "the record window was not reopened at start-up";
+  unsigned long record = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithRecordWindow("03031150305030", record));
   EXPECT_TRUE(WaitFor([&] { return D().Above(record, main_); }))
       << "the record window is not stacked above the main window after start-up";
   // Shown beside the main window, not on a request of its own: nothing to call the player for.
@@ -246,11 +254,8 @@ TEST_P(Desktop, RecordWindowReopenedAtStartFloatsAboveTheMainWindowAndClosesByIt
 
 // Some managers put a window hidden and shown again where its frame was, a title bar higher.
 TEST_P(Desktop, RecordWindowComesBackAtItsOffsetEachTimeItIsShownAgain) {
-  ASSERT_NO_FATAL_FAILURE(StartDesktop());
-  WritePrefs(kSettingsFileName, "03031150305055");
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
-  const unsigned long record = FindWindow(kRecordTitle);
-  ASSERT_NE(record, 0UL) << "the record window was not reopened at start-up";
+  unsigned long record = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithRecordWindow("03031150305055", record));
   const std::pair<int, int> offset{30, 55};
   ASSERT_TRUE(WaitFor([&] { return RecordOffset(record) == offset; }))
       << "opened at " << RecordOffset(record).first << ", " << RecordOffset(record).second;
@@ -281,11 +286,8 @@ TEST_P(Desktop, RecordWindowComesBackAtItsOffsetEachTimeItIsShownAgain) {
 }
 
 TEST_P(Desktop, RecordWindowMovesByItsTitleBarAndKeepsItsOffsetWhenTheMainWindowMoves) {
-  ASSERT_NO_FATAL_FAILURE(StartDesktop());
-  WritePrefs(kSettingsFileName, "03031150305400");
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
-  const unsigned long record = FindWindow(kRecordTitle);
-  ASSERT_NE(record, 0UL) << "the record window was not reopened at start-up";
+  unsigned long record = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithRecordWindow("03031150305400", record));
   ASSERT_TRUE(WaitFor([&] { return D().Viewable(record); }));
   const Geometry before = D().GeometryOf(record);
 
@@ -326,11 +328,8 @@ TEST_P(Desktop, RecordWindowMovesByItsTitleBarAndKeepsItsOffsetWhenTheMainWindow
 
 // An offset stored where the window system told no positions lay over the menu bar.
 TEST_P(Desktop, AStoredOffsetOverTheMenuBarLeavesTheMenusToThePlayer) {
-  ASSERT_NO_FATAL_FAILURE(StartDesktop());
-  WritePrefs(kSettingsFileName, "03031150004982");
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
-  const unsigned long record = FindWindow(kRecordTitle);
-  ASSERT_NE(record, 0UL) << "the record window was not reopened at start-up";
+  unsigned long record = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithRecordWindow("03031150004982", record));
   // The first opening's place: lower where a title bar is taller than 30, by the record window's
   // own or, until the manager has framed it, the main window's.
   const auto atFirstPlace = [&] {
@@ -350,11 +349,8 @@ TEST_P(Desktop, AStoredOffsetOverTheMenuBarLeavesTheMenusToThePlayer) {
 // The record window opens 30 pixels below the main window's content corner, where a tall title
 // bar (kwin's) reached up over the menu bar: there a click on a menu title opened nothing.
 TEST_P(Desktop, WithTheRecordWindowAtItsFirstPlaceEveryMenuTitleOpensByAClickInItsMiddle) {
-  ASSERT_NO_FATAL_FAILURE(StartDesktop());
-  WritePrefs(kSettingsFileName, "03031150305030");
-  ASSERT_NO_FATAL_FAILURE(StartProgram());
-  const unsigned long record = FindWindow(kRecordTitle);
-  ASSERT_NE(record, 0UL) << "the record window was not reopened at start-up";
+  unsigned long record = 0;
+  ASSERT_NO_FATAL_FAILURE(StartWithRecordWindow("03031150305030", record));
   // Its frame's top no higher than the main window's content, below the bars; some managers
   // frame a window only once it is on screen, and the window moves clear then.
   const auto overBars = [&] {
@@ -487,13 +483,11 @@ TEST_P(Desktop, RosterWindowSurvivesCloseAndMinimiseRequestsAndKeepsEveryGame) {
 // checked: now and then fluxbox leaves it where it maximised it.
 TEST_P(Desktop, TheMainWindowKeepsItsSizeAndTheRecordWindowItsOffsetWhenAskedToMaximise) {
   const bool maximises = GetParam() == "fluxbox";
-  ASSERT_NO_FATAL_FAILURE(StartDesktop());
-  WritePrefs(kSettingsFileName, "03031150305400");
+  unsigned long record = 0;
   // The program then tells each time it asks the manager to leave the maximised state: a
   // maximise undone at once shows nowhere else.
-  ASSERT_NO_FATAL_FAILURE(StartProgram({{"RS_WINDOW_MANAGER_LOG", "1"}}));
-  const unsigned long record = FindWindow(kRecordTitle);
-  ASSERT_NE(record, 0UL) << "the record window was not reopened at start-up";
+  ASSERT_NO_FATAL_FAILURE(
+      StartWithRecordWindow("03031150305400", record, {{"RS_WINDOW_MANAGER_LOG", "1"}}));
   ASSERT_TRUE(WaitFor([&] { return D().Viewable(main_) && D().Viewable(record); }));
   const std::pair<int, int> offset{30, 400};
   ASSERT_TRUE(WaitFor([&] { return RecordOffset(record) == offset; }));

@@ -344,23 +344,6 @@ std::set<unsigned long> VirtualDesktop::PopUps() const {
   return ids;
 }
 
-std::uint64_t VirtualDesktop::Pixels(int left, int top, int width, int height) const {
-  std::uint64_t sum = 0;
-  if (!x_) return sum;
-  xcb_get_image_reply_t* r = xcb_get_image_reply(
-      x_,
-      xcb_get_image(x_, XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(left),
-                    static_cast<std::int16_t>(top), static_cast<std::uint16_t>(width),
-                    static_cast<std::uint16_t>(height), ~0u),
-      nullptr);
-  if (r) {
-    const std::uint8_t* d = xcb_get_image_data(r);
-    for (int i = 0; i < xcb_get_image_data_length(r); ++i) sum = sum * 131 + d[i];
-    std::free(r);
-  }
-  return sum;
-}
-
 std::uint32_t VirtualDesktop::Colour(int x, int y) const {
   const std::vector<std::uint32_t> one = Colours(x, y, 1, 1);
   return one.empty() ? 0 : one[0];

@@ -73,8 +73,6 @@ class VirtualDesktop {
   bool HasState(unsigned long id, const char* state) const;
   // The pop-up windows on screen (override-redirect and viewable): an open menu is one of them.
   std::set<unsigned long> PopUps() const;
-  // A checksum of the screen's pixels in a rectangle.
-  std::uint64_t Pixels(int left, int top, int width, int height) const;
   // The colour of one pixel of the screen, 0xRRGGBB.
   std::uint32_t Colour(int x, int y) const;
   // The colours of a rectangle of the screen, row by row; empty when it cannot be read.
