@@ -62,30 +62,34 @@ void SoundMixer::StopVoices() {
 
 void SoundMixer::Mix(float* out, std::size_t frames, double nowUs) {
   {
+    // Taken and playing in one step: QuietSince never sees a sound that is neither waiting nor
+    // playing, so a stream is never let go for idleness with a sound just taken.
     std::lock_guard<std::mutex> lock(mutex_);
     if (held_) {
       std::fill(out, out + frames * kChannels, 0.0f);
       return;
     }
     taken_.swap(waiting_);
-  }
-  for (Voice& t : taken_) {
-    const double lengthUs = 1e6 * static_cast<double>(t.clip->Frames()) / kRate;
-    if (nowUs - t.askedUs > std::max(lengthUs, kShortestWaitUs)) continue;
-    auto same = std::find_if(voices_.begin(), voices_.end(),
-                             [&](const Voice& v) { return v.clip == t.clip; });
-    if (same == voices_.end() && voices_.size() == kMaxVoices) {
-      // Full: the sound nearest its end gives way.
-      same = std::max_element(voices_.begin(), voices_.end(), [](const Voice& a, const Voice& b) {
-        return a.frame * b.clip->Frames() < b.frame * a.clip->Frames();
-      });
+    for (Voice& t : taken_) {
+      const double lengthUs = 1e6 * static_cast<double>(t.clip->Frames()) / kRate;
+      if (nowUs - t.askedUs > std::max(lengthUs, kShortestWaitUs)) continue;
+      auto same = std::find_if(voices_.begin(), voices_.end(),
+                               [&](const Voice& v) { return v.clip == t.clip; });
+      if (same == voices_.end() && voices_.size() == kMaxVoices) {
+        // Full: the sound nearest its end gives way.
+        same = std::max_element(voices_.begin(), voices_.end(), [](const Voice& a, const Voice& b) {
+          return a.frame * b.clip->Frames() < b.frame * a.clip->Frames();
+        });
+      }
+      if (same == voices_.end()) {
+        voices_.push_back(std::move(t));
+      } else {
+        *same = std::move(t);
+      }
     }
-    if (same == voices_.end()) {
-      voices_.push_back(std::move(t));
-    } else {
-      *same = std::move(t);
-    }
+    if (!voices_.empty()) playing_ = true;
   }
+  // What was too late is let go outside the lock that Start waits on.
   taken_.clear();
 
   std::fill(out, out + frames * kChannels, 0.0f);
@@ -104,10 +108,10 @@ void SoundMixer::Mix(float* out, std::size_t frames, double nowUs) {
   voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
                                [](const Voice& v) { return v.frame >= v.clip->Frames(); }),
                 voices_.end());
-  if (voices_.empty() == playing_) {
+  if (playing_ && voices_.empty()) {
     std::lock_guard<std::mutex> lock(mutex_);
-    playing_ = !voices_.empty();
-    if (!playing_) quietSinceUs_ = nowUs;
+    playing_ = false;
+    quietSinceUs_ = nowUs;
   }
   for (std::size_t i = 0; i < frames; ++i) {
     float* frame = out + i * kChannels;

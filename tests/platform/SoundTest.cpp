@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -546,6 +549,166 @@ TEST_F(SoundOutputTest, WithoutAStreamSoundsAreDroppedAndAnotherTryWaitsAPause) 
   Play(next);
   ASSERT_TRUE(output_->StreamOpen());
   EXPECT_EQ(Sounding(PlayFor(0.5)), next->Frames()) << "only the sound asked for now plays";
+}
+
+// The library's side with a mixing thread of its own, as the audio library has: a buffer is mixed
+// there each time the test asks, and Close waits for a buffer being mixed and throws it away, as
+// the library's close does.
+class ThreadedDevice : public SoundDevice {
+ public:
+  static constexpr int kBuffer = SoundMixer::kRate / 100;
+
+  ThreadedDevice() : thread_([this] { MixWhenAsked(); }) {}
+  ~ThreadedDevice() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  int Open(void (*fill)(void*, float*, int), void* self) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    fill_ = fill;
+    self_ = self;
+    open_ = ++opened;
+    return open_;
+  }
+  bool Failed(int) override { return false; }
+  void Close(int stream) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      EXPECT_EQ(stream, open_);
+      open_ = 0;
+    }
+    if (whileClosing) whileClosing();
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !mixing_; });
+  }
+  // Has the mixing thread mix the open stream's next buffer; returns at once.
+  void Ask() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    asked_ = true;
+    done_ = false;
+    changed_.notify_all();
+  }
+  // The left channel of the buffer asked for once it is mixed; silence when its stream closed
+  // first.
+  Floats Heard() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return done_; });
+    return heard_;
+  }
+  Floats Pull() {
+    Ask();
+    return Heard();
+  }
+
+  std::function<void()> whileClosing;
+  int opened = 0;
+
+ private:
+  void MixWhenAsked() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return asked_ || quit_; });
+      if (quit_) return;
+      asked_ = false;
+      mixing_ = true;
+      const int stream = open_;
+      const auto fill = fill_;
+      void* const self = self_;
+      lock.unlock();
+      Floats out(kBuffer * SoundMixer::kChannels, 0.0f);
+      if (stream) fill(self, out.data(), kBuffer);
+      lock.lock();
+      mixing_ = false;
+      heard_.assign(kBuffer, 0.0f);
+      if (stream && stream == open_)
+        for (int i = 0; i < kBuffer; ++i) heard_[i] = out[i * 2];
+      done_ = true;
+      changed_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  void (*fill_)(void*, float*, int) = nullptr;
+  void* self_ = nullptr;
+  int open_ = 0;
+  bool asked_ = false, mixing_ = false, done_ = false, quit_ = false;
+  Floats heard_;
+  std::thread thread_;
+};
+
+// One thread stops at a point until another, told it has come there, lets it go on.
+class Meeting {
+ public:
+  void Arrive() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    arrived_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return open_; });
+  }
+  void WaitArrived() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return arrived_; });
+  }
+  void Open() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool arrived_ = false, open_ = false;
+};
+
+// The mixing thread takes a sound just as the idle wait ends, and the owner thread serves before
+// that buffer is out: the stream is let go only with nothing to play, so the sound is heard whole.
+TEST(SoundOutputThreads, ASoundTheMixingThreadTakesJustAsTheIdleWaitEndsIsHeardInFull) {
+  Meeting midBuffer;
+  double now = 1e6;
+  auto owned = std::make_unique<ThreadedDevice>();
+  ThreadedDevice& device = *owned;
+  // A stream being closed lets its buffer finish, wherever the test stopped it.
+  device.whileClosing = [&midBuffer] { midBuffer.Open(); };
+  SoundOutput output(std::move(owned), [&now] { return now; });
+  output.Play(Clip(Floats(SoundMixer::kRate / 10, 0.5f)), 1.0f);
+  output.Serve();
+  for (int i = 0; i < 20; ++i, now += 1e4) device.Pull();
+  const double idleEnds = output.Serve();
+  ASSERT_LT(idleEnds, now + SoundOutput::kIdleCloseUs) << "the first sound did not end";
+
+  // A sound asked for while the server hung, too late by the next buffer. Only the mixer holds
+  // it, so the mixing thread lets it go after taking what waits and before mixing it: the test
+  // stops it there.
+  now = idleEnds - 0.6e6;
+  output.Play(std::shared_ptr<const SoundClip>(new SoundClip{1, Floats(3000, 0.5f)},
+                                               [&midBuffer](const SoundClip* late) {
+                                                 delete late;
+                                                 midBuffer.Arrive();
+                                               }),
+              1.0f);
+  output.Serve();
+  now = idleEnds;
+  const auto sound = Clip(Floats(SoundMixer::kRate / 10, 0.25f));
+  output.Play(sound, 1.0f);
+  device.Ask();
+  midBuffer.WaitArrived();
+  // The owner thread's turn at the end of the idle wait, woken by the sound.
+  output.Serve();
+  midBuffer.Open();
+  Floats heard = device.Heard();
+  for (int i = 0; i < 30; ++i) {
+    now += 1e4;
+    const Floats part = device.Pull();
+    heard.insert(heard.end(), part.begin(), part.end());
+  }
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), 0.25f), static_cast<long>(sound->Frames()))
+      << "streams opened: " << device.opened;
 }
 
 // Measured from the play call to the buffer that would start it.

@@ -41,6 +41,8 @@ bool Desk::OpenSoundLevel(int level, int current) {
 
 void Desk::Activate() { desktop_.Activate(window_); }
 void Desk::Keys(const std::string& keys) { desktop_.Key(keys); }
-KeyQuit Desk::QuitByKeys() { return QuitByCtrlQ(desktop_, window_, program_); }
+KeyQuit Desk::QuitByKeys(milliseconds windowsGone, milliseconds exited) {
+  return QuitByCtrlQ(desktop_, window_, program_, windowsGone, exited);
+}
 
 std::string Desk::Logs() const { return "program.log:\n" + ProgramLog() + "\n" + desktop_.Logs(); }

@@ -33,7 +33,8 @@ class Desk {
   void Activate();
   void Keys(const std::string& keys);
   // Ctrl+Q in the main window, waited for as QuitByCtrlQ does.
-  KeyQuit QuitByKeys();
+  KeyQuit QuitByKeys(std::chrono::milliseconds windowsGone = kWindowsGoneAnyway,
+                     std::chrono::milliseconds exited = kExitedAnyway);
   // Waits for the program to end; its exit code, or -1 when it is still running after limit or
   // was never started.
   int WaitForExit(std::chrono::milliseconds limit) { return program_.WaitExit(limit); }

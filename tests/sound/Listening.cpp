@@ -79,13 +79,13 @@ bool Listening::WaitForPlays(std::size_t n, seconds limit) {
       limit, milliseconds(100));
 }
 
-std::optional<milliseconds> Listening::QuitByKeys() {
-  const KeyQuit quit = desk_->QuitByKeys();
+std::optional<KeyQuit> Listening::QuitByKeys(milliseconds windowsGone, milliseconds exited) {
+  KeyQuit quit = desk_->QuitByKeys(windowsGone, exited);
   if (quit.status != 0) {
     ADD_FAILURE() << quit.failure;
     return std::nullopt;
   }
-  return quit.took;
+  return quit;
 }
 
 std::vector<Judged> Listening::Judge(const std::vector<float>& recording,

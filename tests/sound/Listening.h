@@ -13,6 +13,7 @@
 #include "tests/sound/AudioServer.h"
 #include "tests/sound/Desk.h"
 #include "tests/sound/Heard.h"
+#include "tests/support/KeyQuit.h"
 #include "tests/support/Process.h"
 #include "tests/support/TempDir.h"
 
@@ -32,9 +33,10 @@ class Listening : public ::testing::Test {
   // Waits until more than n sounds have been asked for in all, starting another game whenever one
   // has ended.
   bool WaitForPlays(std::size_t n, std::chrono::seconds limit);
-  // Ctrl+Q in the main window; how long the program took to end, or nullopt (and a failure that
-  // says why) when it did not end with status 0 as QuitByCtrlQ waits for it.
-  std::optional<std::chrono::milliseconds> QuitByKeys();
+  // Ctrl+Q in the main window; how the quit went, or nullopt (and a failure that says why) when
+  // the program did not end with status 0 as QuitByCtrlQ waits for it.
+  std::optional<KeyQuit> QuitByKeys(std::chrono::milliseconds windowsGone = kWindowsGoneAnyway,
+                                    std::chrono::milliseconds exited = kExitedAnyway);
 
   std::vector<Judged> Judge(const std::vector<float>& recording, std::int64_t startNs) const;
   // Records the audio server's sink while `more` further sounds are asked for and a second after,

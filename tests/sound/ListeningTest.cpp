@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "tests/sound/Listening.h"
@@ -243,10 +245,20 @@ TEST_F(Listening, MutedGameIsDigitalSilence) {
       << "no game recorded: " << ReadFile(desk_->Config() / kRosterFileName);
 }
 
-// From the key to the end of the process: a program waiting on the audio server at its exit waits
-// until the server answers, which these tests let it do only afterwards; a sanitised build's own
-// exit (the kernel freeing its shadow memory) takes 1-1.5 s on two loaded cores.
-constexpr milliseconds kQuitAtOnce(10000);
+// A quit at once, bounded in its two parts. The windows go within what a player would notice:
+// the program's answer to the key takes about 0.2 s on loaded cores, and a GUI thread waiting on
+// the audio server would keep them on screen for as long as the server does not answer. The process
+// ends within a bound of its own after that: a sanitised build's exit (the kernel freeing its
+// shadow memory) takes 1-1.5 s on two loaded cores, and a program waiting on the server at its exit
+// waits until the server answers, which these tests let it do only afterwards.
+constexpr milliseconds kWindowsGone(1000), kExited(10000);
+
+void ExpectQuitAtOnce(const std::optional<KeyQuit>& quit) {
+  ASSERT_TRUE(quit) << "the program did not quit at once";
+  std::printf("the windows went %lld ms after the key, the process ended %lld ms after that\n",
+              static_cast<long long>(quit->answered.count()),
+              static_cast<long long>((quit->took - quit->answered).count()));
+}
 
 TEST_F(Listening, AStoppedServerStopsNeitherTheGameNorTheQuit) {
   // The quit is timed as a player meets it: without the leak check's scan at the end.
@@ -258,10 +270,9 @@ TEST_F(Listening, AStoppedServerStopsNeitherTheGameNorTheQuit) {
   const std::size_t before = Plays().size();
   EXPECT_TRUE(WaitForPlays(before + 3, seconds(4)))
       << "the game stood still while the server was stopped";
-  const auto took = QuitByKeys();
+  const auto quit = QuitByKeys(kWindowsGone, kExited);
   server_->Resume();
-  ASSERT_TRUE(took) << "the program did not quit while the server was stopped";
-  EXPECT_LT(*took, kQuitAtOnce) << "quitting took " << took->count() << " ms";
+  ExpectQuitAtOnce(quit);
 }
 
 TEST_F(Listening, SoundComesBackWhenAStoppedServerResumes) {
@@ -297,9 +308,7 @@ TEST_F(Listening, WithoutAServerAGamePlaysAndQuitsAtOnceSilently) {
                                        {{"PULSE_SERVER", "unix:" + (scratch_ / "none").string()},
                                         {"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}}));
   ASSERT_TRUE(PlayUntilEndSounds(1, seconds(400))) << "the game did not end";
-  const auto took = QuitByKeys();
-  ASSERT_TRUE(took) << "the program did not quit cleanly";
-  EXPECT_LT(*took, kQuitAtOnce) << "quitting took " << took->count() << " ms";
+  ExpectQuitAtOnce(QuitByKeys(kWindowsGone, kExited));
   EXPECT_EQ(desk_->ProgramLog(), "") << "the program printed something";
 }
 

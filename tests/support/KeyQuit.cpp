@@ -11,8 +11,10 @@ KeyQuit QuitByCtrlQ(const VirtualDesktop& desktop, unsigned long main, Process& 
   const auto before = std::chrono::steady_clock::now();
   desktop.Key("ctrl+q");
   KeyQuit quit;
-  const bool gone =
-      WaitFor([&] { return !program.Running() || !desktop.Viewable(main); }, windowsGone);
+  const bool gone = WaitFor([&] { return !program.Running() || !desktop.Viewable(main); },
+                            windowsGone, milliseconds(10));
+  quit.answered =
+      std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - before);
   if (gone) quit.status = program.WaitExit(exited);
   quit.took = std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - before);
   if (quit.status == 0) return quit;
