@@ -71,10 +71,12 @@ assets: deps-assets
 
 # The Debian package from a Release build for /usr, the program in /usr/games, built with Debian's
 # hardening flags; it lands in build-package/, and lintian's errors fail it. It is made twice, with
-# the resources touched in between, and both must be the same byte for byte: no build time and no
-# file's modification time may reach it. Its times are the changelog's last entry's, as in
-# Debian's own builds, unless SOURCE_DATE_EPOCH gives others.
+# the resources touched in between and under another umask, and both must be the same byte for
+# byte: no build time, no file's modification time and no umask may reach it. Its times are the
+# changelog's last entry's, as in Debian's own builds, unless SOURCE_DATE_EPOCH gives others.
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+PACKAGE_UNDER_UMASK = umask $(1) && cmake --build build-package -j $(JOBS) && cd build-package && \
+  cpack -G DEB
 package: export SOURCE_DATE_EPOCH ?= $(shell dpkg-parsechangelog -l packaging/changelog -STimestamp)
 package: deps-package
 	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
@@ -82,15 +84,14 @@ package: deps-package
 	  -DCMAKE_CXX_FLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)" \
 	  -DCMAKE_MODULE_LINKER_FLAGS="$$($(DEB_FLAGS) LDFLAGS)"
-	cmake --build build-package -j $(JOBS)
-	cd build-package && cpack -G DEB
+	$(call PACKAGE_UNDER_UMASK,0022)
 	rm -rf build-package/first && mkdir build-package/first
 	mv build-package/ruvakisendoru_*.deb build-package/first/
 	find resources -type f -exec touch {} +
-	cmake --build build-package -j $(JOBS)
-	cd build-package && cpack -G DEB
-	cd build-package && for deb in first/*.deb; do cmp "$$deb" "$${deb#first/}" || \
-	  { echo "the package differs from the one built before the resources were touched"; exit 1; }; done
+	$(call PACKAGE_UNDER_UMASK,0002)
+	cd build-package && for deb in first/*.deb; do cmp "$$deb" "$${deb#first/}" || { echo \
+	  "the package differs from the one built under umask 0022 before the resources were touched"; \
+	  exit 1; }; done
 	lintian --allow-root --fail-on error build-package/ruvakisendoru_*.deb
 
 clean:
