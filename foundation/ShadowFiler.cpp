@@ -85,7 +85,6 @@ void ShadowFiler::Constructor(FolderItemPtr target) {
     ItsStatus = -2;
     return;
   }
-  ItsLock = FolderLock::Acquire(*folder, kLockWaitMs);
   std::string base = ItsBaseFile->Name();
   while (LenB(base) > kBaseNameBytes) {
     RemoveLastCharacter(base);
@@ -186,9 +185,6 @@ void ShadowFiler::RemoveLeftShadows(const FolderItemPtr& target) {
   const FolderItemPtr base = target->Resolved();
   const FolderItemPtr folder = FolderOf(*base);
   if (!folder) return;
-  const std::unique_ptr<FolderLock> lock = FolderLock::Acquire(*folder, kLockWaitMs);
-  // Without the lock a shadow found here may be one that another save is writing.
-  if (!lock) return;
   std::string name = base->Name();
   while (LenB(name) > kBaseNameBytes) RemoveLastCharacter(name);
   if (const FolderItemPtr temporary = TemporaryItemsFolderFor(*base)) {
@@ -204,5 +200,4 @@ void ShadowFiler::Release() {
   IsShadowAvail = false;
   if (ItsTemporaryFolder) ItsTemporaryFolder->Delete();  // only an empty folder goes
   ItsTemporaryFolder = nullptr;
-  ItsLock.reset();
 }

@@ -18,11 +18,11 @@ using MemoryBlock = std::array<std::uint8_t, 70>;
 // symbolic link is replaced where the link points, and the replacement keeps the target's
 // permission bits.
 //
-// From construction to CleanUp or Abort the filer holds its folder's lock when it can have it at
-// once, so that no other save takes its shadow for a leftover; it never waits for the lock (one
-// copy of the program runs per preferences folder, so whoever holds it is not a save of ours). At
-// the end the temporary-items folder goes when it is empty. Shadows that killed saves left behind
-// are removed by RemoveLeftShadows, which a save calls first.
+// The caller holds the lock of the folder it saves in (FolderLock) from RemoveLeftShadows to
+// CleanUp or Abort, so that no other save takes its shadow for a leftover; the filer takes none
+// itself, which would leave a folder of the program's own wherever a linked file leads. At the end
+// the temporary-items folder goes when it is empty. Shadows that killed saves left behind are
+// removed by RemoveLeftShadows, which a save calls first.
 //
 // Status (RefStatus): 1 shadow ready, -1 shadow ready without exchange records, 0 target is a
 // folder or leads to a device, FIFO or socket (nothing to write, nothing touched), -2 no folder for
@@ -53,12 +53,9 @@ class ShadowFiler {
   // Longest base name of a shadow, in bytes, before its six-digit counter.
   static constexpr int kBaseNameBytes = 25;
   static constexpr int kLastCounter = 900001;
-  // A save does not wait for another process's lock on its folder.
-  static constexpr int kLockWaitMs = 0;
 
   // Removes the target's shadows that saves killed before their end left behind, in both places a
-  // shadow may live. Under the folder's lock, so a shadow that a live save is writing is never
-  // taken for one; while another process holds the lock nothing is removed.
+  // shadow may live.
   static void RemoveLeftShadows(const FolderItemPtr& target);
 
  protected:
@@ -77,6 +74,5 @@ class ShadowFiler {
   // Lets go of the files and the lock; the temporary-items folder goes when nothing is left in it.
   void Release();
 
-  std::unique_ptr<FolderLock> ItsLock;
   FolderItemPtr ItsTemporaryFolder;
 };

@@ -81,7 +81,10 @@ int Application::Run(const std::function<void()>& makeDefaultView) {
     }
 #endif
     // A termination signal (the session ending, a kill) quits like the quit item does.
-    if (g_signalFds[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) == 0) {
+    // Non-blocking, so that a flood of signals never stalls the handler on a full buffer, and
+    // closed on exec, so that no program started later inherits it.
+    if (g_signalFds[0] >= 0 ||
+        ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, g_signalFds) == 0) {
       auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, context_.get());
       QObject::connect(notifier, &QSocketNotifier::activated, context_.get(), [this] {
         char c;

@@ -242,15 +242,68 @@ struct HeldLock {
 };
 std::mutex g_heldLocksMutex;
 std::map<std::pair<dev_t, ino_t>, HeldLock> g_heldLocks;
+
+// The folder of the program's own named name in parent, made 0700 when missing; none when what has
+// the name is no real folder of this user's (errno EPERM for another user's).
+Descriptor OpenOwnFolder(int parent, const std::string& name) {
+  if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) return Descriptor();
+  Descriptor folder(
+      ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (!folder) {
+    // Another user's folder of mode 0700 cannot even be opened: that is whose it is, not a right
+    // the user lacks.
+    const int error = errno;
+    errno = error == EACCES && ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    st.st_uid != ::geteuid()
+                ? EPERM
+                : error;
+    return Descriptor();
+  }
+  if (::fstat(folder.Get(), &st) != 0) return Descriptor();
+  if (st.st_uid != ::geteuid()) {
+    errno = EPERM;
+    return Descriptor();
+  }
+  // A folder of ours that others may enter (an older copy's, or made under another umask) is
+  // closed to them first: whoever can open it can hold its lock.
+  if ((st.st_mode & 077) != 0 && ::fchmod(folder.Get(), st.st_mode & 07700) != 0)
+    return Descriptor();
+  return folder;
+}
 }  // namespace
 
 std::unique_ptr<FolderLock> FolderLock::Acquire(const FolderItem& folder, int waitMs, int* error) {
-  int ignored = 0;
-  if (!error) error = &ignored;
-  Descriptor fd(::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Failure failure;
+  std::unique_ptr<FolderLock> lock = AcquireOwn(folder.Path(), {FolderName}, waitMs, &failure);
+  if (error) *error = failure.error;
+  return lock;
+}
+
+std::unique_ptr<FolderLock> FolderLock::AcquireOwn(const fs::path& base,
+                                                   const std::vector<std::string>& names,
+                                                   int waitMs, Failure* failure) {
+  Failure ignored;
+  if (!failure) failure = &ignored;
+  // Through the base's path, the folders below it are reached by descriptor: what was checked is
+  // what is locked. O_PATH needs no right to read the base (a folder of mode 0300 is usable).
+  fs::path path = base;
+  Descriptor fd(::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!fd) {
+    *failure = {errno, path};
+    return nullptr;
+  }
+  for (const std::string& name : names) {
+    path /= name;
+    fd = OpenOwnFolder(fd.Get(), name);
+    if (!fd) {
+      *failure = {errno, path};
+      return nullptr;
+    }
+  }
   struct stat st {};
-  if (!fd || ::fstat(fd.Get(), &st) != 0) {
-    *error = errno;
+  if (::fstat(fd.Get(), &st) != 0) {
+    *failure = {errno, path};
     return nullptr;
   }
   const Key key{st.st_dev, st.st_ino};
@@ -275,7 +328,7 @@ std::unique_ptr<FolderLock> FolderLock::Acquire(const FolderItem& folder, int wa
     if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= waitMs) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  *error = errno == EINTR ? EWOULDBLOCK : errno;
+  *failure = {errno == EINTR ? EWOULDBLOCK : errno, path};
   return nullptr;
 }
 
@@ -287,23 +340,55 @@ FolderLock::~FolderLock() {
   g_heldLocks.erase(held);
 }
 
-FolderItemPtr PreferencesFolder() {
-  fs::path folder;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  // Only an absolute XDG_CONFIG_HOME counts; a relative one is to be ignored.
-  if (xdg && *xdg && fs::path(xdg).is_absolute()) {
-    folder = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    if (!home || !*home) {
-      if (const passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir;
-    }
-    if (!home || !*home) return nullptr;
-    folder = fs::path(home) / ".config";
+int FolderLock::Folder() const {
+  const std::lock_guard<std::mutex> guard(g_heldLocksMutex);
+  const auto held = g_heldLocks.find(key_);
+  return held == g_heldLocks.end() ? -1 : held->second.fd.Get();
+}
+
+int MakeFolders(const fs::path& folder) {
+  const fs::path absolute = folder.lexically_normal();
+  fs::path path;
+  for (const fs::path& part : absolute) {
+    path /= part;
+    if (part.empty() || part == absolute.root_path() || part == "/") continue;
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return errno;
   }
-  std::error_code ec;
-  fs::create_directories(folder, ec);
+  struct stat st {};
+  if (::stat(absolute.c_str(), &st) != 0) return errno;
+  return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+}
+
+namespace {
+// The user's home: $HOME, else the system's record of the user.
+fs::path Home() {
+  const char* home = std::getenv("HOME");
+  if (!home || !*home) {
+    if (const passwd* pw = ::getpwuid(::getuid())) home = pw->pw_dir;
+  }
+  return home && *home ? fs::path(home) : fs::path();
+}
+
+// An XDG folder: the variable's value when it is absolute (a relative one is to be ignored), else
+// the default below the home.
+fs::path XdgFolder(const char* variable, const char* underHome) {
+  const char* value = std::getenv(variable);
+  if (value && *value && fs::path(value).is_absolute()) return value;
+  const fs::path home = Home();
+  return home.empty() ? fs::path() : home / underHome;
+}
+}  // namespace
+
+FolderItemPtr PreferencesFolder() {
+  const fs::path folder = XdgFolder("XDG_CONFIG_HOME", ".config");
+  if (folder.empty()) return nullptr;
+  MakeFolders(folder);
   return std::make_shared<FolderItem>(folder);
+}
+
+FolderItemPtr StateFolder() {
+  const fs::path folder = XdgFolder("XDG_STATE_HOME", ".local/state");
+  return folder.empty() ? nullptr : std::make_shared<FolderItem>(folder);
 }
 
 FolderItemPtr TemporaryItemsFolderFor(const FolderItem& target) {
@@ -314,7 +399,7 @@ FolderItemPtr TemporaryItemsFolderFor(const FolderItem& target) {
     if (ec || parent->Path().empty()) return nullptr;
   }
   FolderItemPtr temp = parent->Child(".RuvakiSendoru-temp");
-  ::mkdir(temp->Path().c_str(), 0777);
+  ::mkdir(temp->Path().c_str(), 0700);
   // Only a real folder on the parent's own file system will do: a link to elsewhere would put the
   // shadow where no exchange or rename can bring it back.
   struct stat folderStat {};

@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/types.h>
 #include <utility>
+#include <vector>
 
 #include "platform/Descriptor.h"
 #include "platform/Picture.h"
@@ -67,18 +68,38 @@ class FolderItem {
   std::filesystem::path path_;
 };
 
-// An advisory lock on a folder, held while the object lives. Processes that ask for the same
-// folder's lock take turns; a process that dies lets go of its lock. Within one process the lock
-// is shared: asking again while it is held gets it at once.
+// The lock of a folder that only the user's own copies of the program take part in: `flock` on a
+// folder of the program's own inside it (FolderName, made 0700 when missing), never on the folder
+// itself, which other programs and users may share and lock. Only a real folder of the user's own
+// counts: a link or a file at the name is not locked (ELOOP, ENOTDIR), nor another user's folder
+// (EPERM), and nothing found there is ever taken away. Processes that ask for the same lock take
+// turns; a process that dies lets go of its lock. Within one process the lock is shared: asking
+// again while it is held gets it at once.
 class FolderLock {
  public:
-  // Waits up to waitMs for the lock; nullptr when it is not had by then or the folder cannot be
-  // locked, with the reason in *error (EWOULDBLOCK: another process holds it).
+  static constexpr char FolderName[] = ".RuvakiSendoru-run";
+
+  // Why a lock was not had: the system's error number and the item it concerns.
+  struct Failure {
+    int error = 0;  // EWOULDBLOCK: another process holds it
+    std::filesystem::path path;
+  };
+
+  // Waits up to waitMs for folder's lock; nullptr when it is not had by then or the folder cannot
+  // be locked, with the reason in *error.
   static std::unique_ptr<FolderLock> Acquire(const FolderItem& folder, int waitMs,
                                              int* error = nullptr);
+  // The same lock on the folder of the program's own reached from base through names, each made
+  // 0700 when missing and each checked as above.
+  static std::unique_ptr<FolderLock> AcquireOwn(const std::filesystem::path& base,
+                                                const std::vector<std::string>& names, int waitMs,
+                                                Failure* failure);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
+
+  // The locked folder, open while the lock is held: a place of the user's alone.
+  int Folder() const;
 
  private:
   using Key = std::pair<dev_t, ino_t>;
@@ -86,8 +107,15 @@ class FolderLock {
   Key key_;
 };
 
-// The user's preferences folder: $XDG_CONFIG_HOME, else ~/.config; created when missing.
+// The user's preferences folder: $XDG_CONFIG_HOME, else ~/.config; created (0700, as any folder
+// above it that is missing) when missing.
 FolderItemPtr PreferencesFolder();
+// The user's folder for state that outlives a run: $XDG_STATE_HOME, else ~/.local/state; not
+// created here. nullptr without a home.
+FolderItemPtr StateFolder();
+// Makes folder and whatever folders above it are missing, each 0700 as the XDG convention asks;
+// folders already there keep their modes. 0, or the error number of what failed.
+int MakeFolders(const std::filesystem::path& folder);
 // A folder for temporary items on the same file system as target (beside it); created when
 // missing; nullptr when it cannot be had there (a file holds its name, the folder is read-only).
 FolderItemPtr TemporaryItemsFolderFor(const FolderItem& target);

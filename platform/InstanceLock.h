@@ -1,19 +1,26 @@
 #pragma once
 #include <sys/types.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class FolderItem;
 class FolderLock;
 class RunningCopyChannel;
 
-// One running copy of the program per preferences folder. The running copy holds the folder's own
-// lock (FolderLock) for as long as it lives, and its saves share it; the system lets go of it
-// however the process ends. A folder's lock needs no file to be made, holds on a read-only file
-// system and is the same whoever made which file, so nothing at any name can defeat it and
-// nothing is made, read or taken away for it.
+// One running copy of the program per preferences folder, among the user's own copies only. The
+// running copy holds two locks for as long as it lives, both on folders of the program's own that
+// only the user can open (FolderLock), and its saves share them:
+// - the folder's own lock, in the preferences folder: one copy whatever path leads to the folder;
+// - the lock of the folder's path, in the user's state folder: one copy for the path however the
+//   folder at it changes while the copy runs (deleted, renamed and restored, a link re-pointed)
+//   and whether or not it exists or can be written at start.
+// Another user, or another program that locks the preferences folder (which every program
+// shares), can hold neither. The system lets go of both however the process ends; nothing is
+// taken away for them.
 //
 // A later start asks the running copy through its channel to show itself and goes, writing
 // nothing; one that cannot reach the copy says why at once.
@@ -26,23 +33,38 @@ class InstanceLock {
       NoAnswer,     // another copy holds the folder but neither showed itself nor went in time
       Stopped,      // the copy that holds the folder is stopped
       Unreachable,  // the folder is held, but no copy listens for starts anywhere
-      Unusable,     // the folder cannot be opened to be locked
+      Unusable,     // the folder or a folder of the lock cannot be opened or made
+      Foreign,      // another user's item stands where a folder of the lock must be
     };
     Kind kind = Shown;
-    std::string path;  // Unusable, Unreachable: the folder's path
+    std::string path;  // Unusable, Unreachable, Foreign: the item concerned
     int error = 0;     // Unusable: why (an errno value)
     pid_t copy = 0;    // Stopped: the running copy's process
   };
 
   // Makes this process the folder's running copy and returns its lock; nullptr when it may not
   // run, with the reason in *refusal. A copy that is quitting does not show itself; once it has
-  // gone this process runs, unless waitMs has passed first. A folder that does not exist, or a
-  // file system that cannot lock, gives a lock that holds nothing, and the program runs as before.
+  // gone this process runs, unless waitMs has passed first. A folder that does not exist and
+  // cannot be made still gets the lock of its path (FolderError tells why it cannot be had); a
+  // file system that cannot lock leaves that lock out, and says so on stderr.
   static std::unique_ptr<InstanceLock> Acquire(const FolderItem& folder, int waitMs,
                                                Refusal* refusal = nullptr);
   ~InstanceLock();
   InstanceLock(const InstanceLock&) = delete;
   InstanceLock& operator=(const InstanceLock&) = delete;
+
+  // Why the preferences folder could not be made at start (an errno value): nothing can be
+  // saved until it can. 0 when it was there.
+  int FolderError() const { return folderError_; }
+
+  // The folders of the program's own where the copy running on folder is locked and listens:
+  // each a base and the names below it. The user's state folder unless another is given.
+  struct Place {
+    std::filesystem::path base;
+    std::vector<std::string> names;
+  };
+  static std::vector<Place> PlacesFor(const FolderItem& folder);
+  static std::vector<Place> PlacesFor(const FolderItem& folder, const FolderItem* state);
 
   // Asked on the main thread when a later start wants this copy shown; true when it was shown.
   // Unset or false (while quitting, say), the later start waits for this copy to go.
@@ -50,7 +72,8 @@ class InstanceLock {
 
  private:
   InstanceLock();
-  // The lock outlives the channel: a start finding the folder held finds the copy listening.
-  std::unique_ptr<FolderLock> lock_;
+  // The locks outlive the channel: a start finding the folder held finds the copy listening.
+  std::vector<std::unique_ptr<FolderLock>> locks_;
   std::unique_ptr<RunningCopyChannel> channel_;
+  int folderError_ = 0;
 };

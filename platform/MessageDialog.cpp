@@ -5,9 +5,15 @@
 #include <QString>
 
 #include "platform/Application.h"
+#include "platform/ProgramIcon.h"
+#include "platform/X11WindowManager.h"
 
 bool MessageDialog::ShowModal() {
   if (App() && App()->QuitForced()) return false;
+  // A box may come before any window (a start that cannot run): it carries the program's icon
+  // and desktop file name all the same, so that a task bar shows whose it is.
+  EnsureDesktopFileNameHint();
+  SetProgramIconNow();
   QMessageBox box;
   box.setIcon(QMessageBox::Warning);
   box.setWindowTitle(QString::fromStdString(Title));

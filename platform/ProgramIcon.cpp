@@ -15,6 +15,9 @@ namespace {
 // read from the program itself: searching the icon themes for the menu entry's icon would cost a
 // megabyte of memory. The toolkit keeps the icon until it goes itself.
 void SetProgramIcon() {
+  static bool set = false;
+  if (set || !qGuiApp) return;
+  set = true;
   RegisterBuiltInIcon();
   QIcon icon;
   for (int size : {16, 32, 48, 128}) icon.addFile(QStringLiteral(":/icon/%1.png").arg(size));
@@ -30,3 +33,5 @@ void SetProgramIconAfterFirstPaint() {
   // Posted, so that it runs once the paint has reached the screen.
   QTimer::singleShot(0, qGuiApp, [] { SetProgramIcon(); });
 }
+
+void SetProgramIconNow() { SetProgramIcon(); }

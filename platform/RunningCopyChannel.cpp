@@ -35,54 +35,17 @@ constexpr double kSameStartUs = 30e6;
 constexpr int kMostConnectionsAtOnce = 16;
 constexpr int kPauseBetweenConnectionsMs = 20;
 
-// A place the sockets' folder may be in.
-struct Base {
-  Descriptor folder;
-  std::string path;
-  bool preferences = false;
-};
-
-// The places in the order both sides use them, each folder once: the preferences folder, the
-// runtime folder the environment names, and the user's runtime folder by the system's rule. A
-// runtime folder counts only when it is the user's own.
-std::vector<Base> Bases(const FolderItem& preferences) {
-  std::vector<Base> bases;
-  std::vector<std::pair<dev_t, ino_t>> seen;
-  const auto add = [&](const std::string& path, bool isPreferences) {
-    Descriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    struct stat st {};
-    if (!fd || ::fstat(fd.Get(), &st) != 0) return;
-    if (!isPreferences && st.st_uid != ::geteuid()) return;
-    for (const auto& s : seen)
-      if (s == std::make_pair(st.st_dev, st.st_ino)) return;
-    seen.emplace_back(st.st_dev, st.st_ino);
-    bases.push_back({std::move(fd), path, isPreferences});
-  };
-  add(preferences.Path().string(), true);
-  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0] == '/')
-    add(runtime, false);
-  add("/run/user/" + std::to_string(::geteuid()), false);
-  return bases;
-}
-
-// The socket's name: the preferences folder's identity; empty when it cannot be had.
-std::string SocketName(const FolderItem& preferences) {
-  struct stat st {};
-  if (::stat(preferences.Path().c_str(), &st) != 0) return {};
-  return std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
-}
-
-// The sockets' folder in base when it is a folder of the user's own (never through a link);
-// errno tells why not.
-Descriptor OpenSocketFolder(int base) {
-  Descriptor folder(::openat(base, RunningCopyChannel::FolderName,
-                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat st {};
-  if (!folder || ::fstat(folder.Get(), &st) != 0) return Descriptor();
-  if (st.st_uid != ::geteuid()) {
-    errno = EACCES;
-    return Descriptor();
+// The folder of a place when it is there and the user's own, never reached through a link; it is
+// not made: a start only asks.
+Descriptor OpenPlace(const InstanceLock::Place& place) {
+  Descriptor folder(::open(place.base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  for (const std::string& name : place.names) {
+    if (!folder) break;
+    folder = Descriptor(
+        ::openat(folder.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   }
+  struct stat st {};
+  if (!folder || ::fstat(folder.Get(), &st) != 0 || st.st_uid != ::geteuid()) return Descriptor();
   return folder;
 }
 
@@ -125,52 +88,39 @@ bool StillThere(int fd) {
   return ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) != 0;
 }
 
-// Makes the sockets' folder in base ready for a socket: made when missing, the user's alone.
-Descriptor ReadySocketFolder(int base) {
-  if (::mkdirat(base, RunningCopyChannel::FolderName, 0700) != 0 && errno != EEXIST)
-    return Descriptor();
-  Descriptor folder = OpenSocketFolder(base);
-  if (!folder) return folder;
-  // A folder others may enter is mended before a socket goes in; a later start trusts its peer's
-  // user, not the folder.
-  struct stat st {};
-  if (::fstat(folder.Get(), &st) != 0 ||
-      ((st.st_mode & 077) != 0 && ::fchmod(folder.Get(), 0700) != 0))
-    return Descriptor();
-  return folder;
-}
-
 }  // namespace
 
-std::unique_ptr<RunningCopyChannel> RunningCopyChannel::Listen(const FolderItem& preferences) {
+std::unique_ptr<RunningCopyChannel> RunningCopyChannel::Listen(const std::vector<int>& folders) {
   std::unique_ptr<RunningCopyChannel> channel(new RunningCopyChannel);
-  channel->name_ = SocketName(preferences);
-  if (!QCoreApplication::instance() || channel->name_.empty()) return channel;
-  for (Base& base : Bases(preferences)) {
+  if (!QCoreApplication::instance()) return channel;
+  for (const int folder : folders) {
     auto place = std::make_unique<Place>();
-    place->folder = ReadySocketFolder(base.folder.Get());
+    place->folder = folder;
     place->server = Descriptor(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-    bool listening = place->folder && place->server;
+    bool listening = folder >= 0 && place->server;
     if (listening) {
       sockaddr_un address;
-      const socklen_t length = AddressOf(place->folder.Get(), channel->name_, address);
+      const socklen_t length = AddressOf(folder, SocketName, address);
       // What has the name was left by a copy that ended without taking it away: this one holds
       // the folder's lock now.
-      ::unlinkat(place->folder.Get(), channel->name_.c_str(), 0);
+      ::unlinkat(folder, SocketName, 0);
       listening = ::bind(place->server.Get(), reinterpret_cast<sockaddr*>(&address), length) == 0 &&
                   ::listen(place->server.Get(), 16) == 0;
       if (!listening) {
         const int error = errno;
-        ::unlinkat(place->folder.Get(), channel->name_.c_str(), 0);
+        ::unlinkat(folder, SocketName, 0);
         errno = error;
       }
     }
     if (!listening) {
-      std::fprintf(stderr, "RuvakiSendoru: later starts cannot reach this copy through %s/%s: %s\n",
-                   base.path.c_str(), FolderName, std::strerror(errno));
+      char path[64];
+      std::snprintf(path, sizeof path, "/proc/self/fd/%d", folder);
+      char target[4096] = {};
+      const ssize_t n = ::readlink(path, target, sizeof target - 1);
+      std::fprintf(stderr, "RuvakiSendoru: later starts cannot reach this copy through %s: %s\n",
+                   n > 0 ? target : "a folder", std::strerror(errno));
       continue;
     }
-    if (base.preferences) place->parent = std::move(base.folder);
     place->notifier = std::make_unique<QSocketNotifier>(place->server.Get(), QSocketNotifier::Read);
     Place* p = place.get();
     QObject::connect(p->notifier.get(), &QSocketNotifier::activated, p->notifier.get(),
@@ -185,23 +135,22 @@ std::unique_ptr<RunningCopyChannel> RunningCopyChannel::Listen(const FolderItem&
 }
 
 RunningCopyChannel::~RunningCopyChannel() {
+  // The folders stay: they are where the locks are.
   for (const auto& place : places_) {
     place->notifier.reset();
     place->server.Close();
-    ::unlinkat(place->folder.Get(), name_.c_str(), 0);
-    if (place->parent) ::unlinkat(place->parent.Get(), FolderName, AT_REMOVEDIR);
+    ::unlinkat(place->folder, SocketName, 0);
   }
 }
 
-RunningCopyChannel::Answer RunningCopyChannel::Ask(const FolderItem& preferences, pid_t* copy) {
-  const std::string name = SocketName(preferences);
-  if (name.empty()) return Answer::Unreachable;
-  for (const Base& base : Bases(preferences)) {
-    const Descriptor folder = OpenSocketFolder(base.folder.Get());
+RunningCopyChannel::Answer RunningCopyChannel::Ask(const std::vector<InstanceLock::Place>& places,
+                                                   pid_t* copy) {
+  for (const InstanceLock::Place& place : places) {
+    const Descriptor folder = OpenPlace(place);
     const Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!folder || !fd) continue;
     sockaddr_un address;
-    const socklen_t length = AddressOf(folder.Get(), name, address);
+    const socklen_t length = AddressOf(folder.Get(), SocketName, address);
     pid_t pid = 0;
     if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), length) != 0) {
       // A full backlog: a copy listens there, too busy to take more for now.

@@ -7,23 +7,24 @@
 #include <vector>
 
 #include "platform/Descriptor.h"
+#include "platform/FolderItem.h"
+#include "platform/InstanceLock.h"
 
-class FolderItem;
 class QSocketNotifier;
 
 // How a later start reaches the copy running on the same preferences folder and asks it to show
-// itself. The running copy listens on a Unix socket in a folder `.RuvakiSendoru-run` (the user's
-// alone) in every place of a fixed list it can use: the preferences folder, $XDG_RUNTIME_DIR and
-// /run/user/<uid>. A start tries the same list in the same order, so a start with another runtime
-// folder or none finds the copy through the preferences folder, and a read-only preferences folder
-// is covered by the runtime folders. The socket's name comes from the preferences folder's
-// identity, so each folder has its own copy.
+// itself. The running copy listens on a Unix socket in each folder of the program's own where it
+// holds a lock (InstanceLock's places: in the preferences folder, and in the user's state folder
+// for the folder's path); a start asks in the same places, so whichever lock kept it out, it
+// finds the copy that holds it.
 //
 // Both sides check who is at the other end: the copy answers only its own user's processes, and
 // shows itself once for each start and once a second at most, never for a start that has gone.
 class RunningCopyChannel {
  public:
-  static constexpr char FolderName[] = ".RuvakiSendoru-run";
+  static constexpr const char* FolderName = FolderLock::FolderName;
+  // The socket's name in each folder.
+  static constexpr char SocketName[] = "copy";
 
   enum class Answer {
     Shown,        // the running copy showed itself
@@ -33,12 +34,12 @@ class RunningCopyChannel {
     Unreachable,  // no copy listens in any place
   };
 
-  // Listens for later starts in every usable place; what cannot be used is said on stderr. Needs
-  // the toolkit's application object.
-  static std::unique_ptr<RunningCopyChannel> Listen(const FolderItem& preferences);
-  // Asks the copy running on preferences to show itself; its process in *copy when one answers.
-  // Waits at most about a second, for a copy that is busy.
-  static Answer Ask(const FolderItem& preferences, pid_t* copy = nullptr);
+  // Listens for later starts in each of the folders, open and locked by this copy; what cannot
+  // be used is said on stderr. Needs the toolkit's application object.
+  static std::unique_ptr<RunningCopyChannel> Listen(const std::vector<int>& folders);
+  // Asks the copy running in places to show itself; its process in *copy when one answers. Waits
+  // at most about a second, for a copy that is busy.
+  static Answer Ask(const std::vector<InstanceLock::Place>& places, pid_t* copy = nullptr);
 
   ~RunningCopyChannel();
   RunningCopyChannel(const RunningCopyChannel&) = delete;
@@ -50,19 +51,15 @@ class RunningCopyChannel {
 
  private:
   struct Place {
-    Descriptor folder;  // the sockets' folder
+    int folder = -1;  // the lock's folder, which the lock keeps open
     Descriptor server;
     std::unique_ptr<QSocketNotifier> notifier;
-    // The preferences folder, whose sockets' folder serves only the copy holding its lock: taken
-    // away at the end when empty, so that the folder is left as it was found.
-    Descriptor parent;
   };
 
   RunningCopyChannel() = default;
   void Take(Place& place);
   bool ShowFor(pid_t start);
 
-  std::string name_;
   std::vector<std::unique_ptr<Place>> places_;
   pid_t shownFor_ = 0;
   bool shown_ = false;

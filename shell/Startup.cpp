@@ -1,5 +1,7 @@
 #include "shell/Startup.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -52,9 +54,19 @@ void TellRefusal(const InstanceLock::Refusal& refusal) {
   alert.ActionButton = "OK";
   switch (refusal.kind) {
     case InstanceLock::Refusal::Unusable:
-      alert.Message = "設定フォルダを使えないため、起動できません。";
-      alert.Explanation = refusal.path + "\n" + ErrorReason(refusal.error) + "\n\n" +
-                          "設定フォルダを使えるようにしてから、もう一度起動してください。";
+      // The folder is only opened here, never read or written: a refusal is about reaching it.
+      alert.Message = "設定フォルダを開けないため、起動できません。";
+      alert.Explanation = refusal.path + "\n" +
+                          (refusal.error == EACCES || refusal.error == EPERM
+                               ? std::string("このフォルダを開くことが許可されていません。")
+                               : ErrorReason(refusal.error)) +
+                          "\n\n" + "設定フォルダを開けるようにしてから、もう一度起動してください。";
+      break;
+    case InstanceLock::Refusal::Foreign:
+      alert.Message = "RuvakiSendoruが使うフォルダがほかのユーザーのものなので、起動できません。";
+      alert.Explanation = refusal.path + "\n\n" +
+                          "このフォルダはほかのユーザーが作ったものです。そのユーザーか管理者に"
+                          "取り除いてもらってから、もう一度起動してください。";
       break;
     case InstanceLock::Refusal::Stopped:
       alert.Message = "すでに起動しているRuvakiSendoruが一時停止しています。";
@@ -66,8 +78,8 @@ void TellRefusal(const InstanceLock::Refusal& refusal) {
       alert.Message =
           "設定フォルダはすでに使われていますが、使っているRuvakiSendoruを呼び出せません。";
       alert.Explanation = refusal.path + "\n\n" +
-                          "起動中のRuvakiSendoru（ほかのユーザーのものかもしれません）か、"
-                          "ほかのプロセスがこのフォルダを使っています。\n"
+                          "応答しない起動中のRuvakiSendoruか、ほかのプロセスがこのフォルダの"
+                          "RuvakiSendoru用の鍵を持っています。\n"
                           "それを終了してから、もう一度起動してください。";
       break;
     default:
@@ -75,6 +87,20 @@ void TellRefusal(const InstanceLock::Refusal& refusal) {
       alert.Explanation = "起動中のRuvakiSendoruを終了してから、もう一度起動してください。";
       break;
   }
+  // Also for a player who started it from a terminal, or whose display shows no box.
+  std::fprintf(stderr, "RuvakiSendoru: %s\n%s\n", alert.Message.c_str(), alert.Explanation.c_str());
+  alert.ShowModal();
+}
+// Tells the player at once that nothing can be saved while the preferences folder cannot be
+// made (a share not mounted yet, say); the copy runs, and saves once the folder is there.
+void TellUnsaved(const std::string& path, int error) {
+  MessageDialog alert;
+  alert.Title = "RuvakiSendoru";
+  alert.ActionButton = "OK";
+  alert.Message = "設定フォルダを作れないため、設定と対戦成績を保存できません。";
+  alert.Explanation = path + "\n" + ErrorReason(error) + "\n\n" +
+                      "このまま遊べます。設定フォルダを使えるようになれば、その後の保存から保存"
+                      "されます。";
   alert.ShowModal();
 }
 }  // namespace
@@ -93,6 +119,7 @@ int _Main() {
       return 1;
     }
     instance->ShowRequested = ShowRunningCopy;
+    if (const int error = instance->FolderError()) TellUnsaved(folder->Path().string(), error);
   }
   _InitFileTypes();
   std::unique_ptr<Appl> app = _NewAppInstance();

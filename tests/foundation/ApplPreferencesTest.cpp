@@ -173,11 +173,13 @@ class PrefsFile : public ::testing::Test {
     return FolderItem(PathOf(name)).ReadAll();
   }
 
-  // Everything in the preferences folder, hidden files included.
+  // Everything in the preferences folder, hidden files included, but the folder where the
+  // program keeps its lock.
   std::vector<std::string> FolderNames() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(config_.Path()))
-      names.push_back(entry.path().filename());
+      if (entry.path().filename() != FolderLock::FolderName)
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }

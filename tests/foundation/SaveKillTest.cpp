@@ -224,9 +224,9 @@ TEST(SaveTogether, TwoProgramsSavingAtOnceKeepOneWholeFile) {
   last.SetData("last");
   last.Save();
   EXPECT_EQ(FilesUnder(config.Path()), std::vector<std::filesystem::path>{file});
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(config.Path()),
-                          std::filesystem::directory_iterator()),
-            1);
+  for (const auto& entry : std::filesystem::directory_iterator(config.Path()))
+    EXPECT_TRUE(entry.path() == file || entry.path().filename() == FolderLock::FolderName)
+        << entry.path();
 }
 
 // Another process holding the folder's lock (flock(1) on the folder, say) once held each save up

@@ -250,22 +250,27 @@ std::optional<bool> OtherProcessGetsTheLock(const fs::path& folder, int waitMs) 
   return flock.WaitExit(std::chrono::milliseconds(waitMs + 10000)) == 0;
 }
 
+// The lock is on the program's own folder inside, made the user's alone; the folder itself, which
+// other programs share, is never locked.
 TEST(FolderItemFolders, AFolderLockIsHeldByOneProcessAtATime) {
   TempDir dir;
   FolderItem folder(dir.Path());
+  const fs::path own = dir / FolderLock::FolderName;
   if (!OtherProcessGetsTheLock(dir.Path(), 0)) GTEST_SKIP() << "no flock program to contend with";
   {
     const std::unique_ptr<FolderLock> first = FolderLock::Acquire(folder, 0);
     ASSERT_TRUE(first);
-    EXPECT_EQ(OtherProcessGetsTheLock(dir.Path(), 20), false)
+    EXPECT_EQ(fs::status(own).permissions(), fs::perms::owner_all);
+    EXPECT_TRUE(OtherProcessGetsTheLock(dir.Path(), 0)) << "the shared folder itself is locked";
+    EXPECT_EQ(OtherProcessGetsTheLock(own, 20), false)
         << "held: another process waits, then gives up";
     {
       const std::unique_ptr<FolderLock> again = FolderLock::Acquire(folder, 0);
       EXPECT_TRUE(again) << "this process shares what it holds";
     }
-    EXPECT_EQ(OtherProcessGetsTheLock(dir.Path(), 0), false) << "still held by the first";
+    EXPECT_EQ(OtherProcessGetsTheLock(own, 0), false) << "still held by the first";
   }
-  EXPECT_EQ(OtherProcessGetsTheLock(dir.Path(), 0), true) << "let go with its last holder";
+  EXPECT_EQ(OtherProcessGetsTheLock(own, 0), true) << "let go with its last holder";
   EXPECT_FALSE(FolderLock::Acquire(FolderItem(dir / "missing"), 0));
 }
 

@@ -70,15 +70,17 @@ std::string LaterStart(const fs::path& folder, int waitMs,
   return "ended otherwise";
 }
 
-// The running copy's socket for folder in the sockets' folder under base.
-fs::path SocketIn(const fs::path& base, const fs::path& folder) {
-  struct stat st {};
-  ::stat(folder.c_str(), &st);
-  return base / RunningCopyChannel::FolderName /
-         (std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino));
+// The running copy's sockets for the preferences folder: in the folder's own, and in the state
+// folder's for the folder's path.
+std::vector<fs::path> SocketsOf(const fs::path& folder) {
+  std::vector<fs::path> sockets;
+  for (const InstanceLock::Place& place : InstanceLock::PlacesFor(FolderItem(folder))) {
+    fs::path path = place.base;
+    for (const std::string& name : place.names) path /= name;
+    sockets.push_back(path / RunningCopyChannel::SocketName);
+  }
+  return sockets;
 }
-
-fs::path Runtime() { return std::getenv("XDG_RUNTIME_DIR"); }
 
 // Connects to the copy listening at socket from this process; the connection, or -1.
 int Connect(const fs::path& socket) {
@@ -107,25 +109,7 @@ char AskFromHere(const fs::path& socket) {
   return answer;
 }
 
-// Another runtime folder while it lives, or none.
-class RuntimeFolder {
- public:
-  explicit RuntimeFolder(bool none = false) : old_(std::getenv("XDG_RUNTIME_DIR")) {
-    if (none)
-      ::unsetenv("XDG_RUNTIME_DIR");
-    else
-      ::setenv("XDG_RUNTIME_DIR", folder_.Path().c_str(), 1);
-  }
-  ~RuntimeFolder() { ::setenv("XDG_RUNTIME_DIR", old_.c_str(), 1); }
-  const fs::path& Path() const { return folder_.Path(); }
-
- private:
-  std::string old_;
-  TempDir folder_;
-};
-
 TEST(InstanceLock, ALaterStartShowsTheRunningCopyAndLeaves) {
-  RuntimeFolder runtime;
   TempDir folder;
   std::unique_ptr<InstanceLock> running = InstanceLock::Acquire(FolderItem(folder.Path()), 0);
   ASSERT_TRUE(running);
@@ -133,17 +117,18 @@ TEST(InstanceLock, ALaterStartShowsTheRunningCopyAndLeaves) {
   running->ShowRequested = [&] { return ++asked > 0; };
   EXPECT_EQ(LaterStart(folder.Path(), 5000), "shown");
   EXPECT_EQ(asked, 1);
-  for (const fs::path& base : {folder.Path(), runtime.Path()}) {
-    const fs::path socket = SocketIn(base, folder.Path());
-    EXPECT_TRUE(fs::is_socket(socket)) << base;
+  const std::vector<fs::path> sockets = SocketsOf(folder.Path());
+  ASSERT_EQ(sockets.size(), 2u);
+  for (const fs::path& socket : sockets) {
+    EXPECT_TRUE(fs::is_socket(socket)) << socket;
     EXPECT_EQ(fs::status(socket.parent_path()).permissions(), fs::perms::owner_all)
-        << "only the user may enter the sockets' folder";
+        << "only the user may enter the lock's folder";
   }
   running.reset();
-  EXPECT_FALSE(fs::exists(SocketIn(runtime.Path(), folder.Path())))
-      << "the socket goes with the copy";
-  EXPECT_EQ(fs::directory_iterator(folder.Path()), fs::directory_iterator())
-      << "the preferences folder is left as it was found";
+  for (const fs::path& socket : sockets)
+    EXPECT_FALSE(fs::exists(fs::symlink_status(socket))) << "the socket goes with the copy";
+  EXPECT_EQ(fs::directory_iterator(folder.Path())->path().filename(), FolderLock::FolderName)
+      << "only the program's own folder is added to the preferences folder";
 }
 
 // A copy on its way out does not show itself; the later start waits for it to go, then runs.
@@ -261,7 +246,7 @@ TEST(InstanceLock, EachStartIsShownOnceAndNoTwoStartsWithinASecond) {
   ASSERT_TRUE(running);
   int shown = 0;
   running->ShowRequested = [&] { return ++shown > 0; };
-  const fs::path socket = SocketIn(folder.Path(), folder.Path());
+  const fs::path socket = SocketsOf(folder.Path()).front();
   for (int i = 0; i < 20; ++i) EXPECT_EQ(AskFromHere(socket), '1') << i;
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(LaterStart(folder.Path(), 300), "no answer");
@@ -298,7 +283,7 @@ TEST(InstanceLock, AStartThatHasGoneIsNotShown) {
   ASSERT_TRUE(running);
   int shown = 0;
   running->ShowRequested = [&] { return ++shown > 0; };
-  ::close(Connect(SocketIn(folder.Path(), folder.Path())));
+  ::close(Connect(SocketsOf(folder.Path()).front()));
   for (int i = 0; i < 20; ++i) {
     QCoreApplication::processEvents();
     std::this_thread::sleep_for(milliseconds(5));
@@ -306,95 +291,197 @@ TEST(InstanceLock, AStartThatHasGoneIsNotShown) {
   EXPECT_EQ(shown, 0);
 }
 
-// A sockets' folder that cannot be used in one place is left alone and the copy is reached in
-// another; a start with another runtime folder, or none, finds it through the preferences
-// folder. A socket left behind by a copy that was killed is replaced.
+// What the program finds at its own folders' names in the preferences and state folders: a
+// link, a file or a socket left by a killed copy. The copy runs and is reached through the other
+// place, what had the name stays as it was, nothing is made through a link, and a folder of the
+// user's own that others could enter is closed to them.
 TEST(InstanceLock, ALaterStartReachesTheCopyWhereverOnePlaceCannotBeUsed) {
   struct Case {
     const char* name;
-    // Spoils the sockets' folder in runtime, or the runtime folder; false where it cannot be.
-    std::function<bool(const fs::path& runtime, const fs::path& folder)> spoil;
-    bool laterStartHasNoRuntime;
+    int place;  // 0: the preferences folder's own; 1: the state folder's
+    std::function<bool(const fs::path& own)> spoil;
   };
   TempDir elsewhere;
+  const auto link = [&](const fs::path& own) {
+    fs::create_directory_symlink(elsewhere.Path(), own);
+    return true;
+  };
+  const auto file = [](const fs::path& own) {
+    std::ofstream(own) << "kept";
+    return true;
+  };
+  const auto leftSocket = [](const fs::path& own) {
+    fs::create_directories(own);
+    fs::permissions(own, fs::perms::all);
+    return MakeSpecialFile(own / RunningCopyChannel::SocketName, SpecialFile::Socket);
+  };
   const Case cases[] = {
-      {"a socket left behind in a folder others may enter",
-       [](const fs::path& runtime, const fs::path& folder) {
-         fs::create_directory(runtime / RunningCopyChannel::FolderName);
-         fs::permissions(runtime / RunningCopyChannel::FolderName, fs::perms::all);
-         return MakeSpecialFile(SocketIn(runtime, folder), SpecialFile::Socket);
-       },
-       false},
-      {"a link",
-       [&](const fs::path& runtime, const fs::path&) {
-         fs::create_directory_symlink(elsewhere.Path(), runtime / RunningCopyChannel::FolderName);
-         return true;
-       },
-       false},
-      {"a plain file",
-       [](const fs::path& runtime, const fs::path&) {
-         std::ofstream(runtime / RunningCopyChannel::FolderName) << "kept";
-         return true;
-       },
-       false},
-      {"another user's folder",
-       [](const fs::path& runtime, const fs::path&) {
-         const fs::path sockets = runtime / RunningCopyChannel::FolderName;
-         fs::create_directory(sockets);
-         return ::chown(sockets.c_str(), 65534, 65534) == 0;
-       },
-       false},
-      {"a read-only runtime folder",
-       [](const fs::path& runtime, const fs::path&) {
-         return ::mount(runtime.c_str(), runtime.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-                ::mount(nullptr, runtime.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
-                        nullptr) == 0;
-       },
-       false},
-      {"a later start without a runtime folder",
-       [](const fs::path&, const fs::path&) { return true; }, true},
+      {"a link in the preferences folder", 0, link},
+      {"a file in the preferences folder", 0, file},
+      {"a socket left in a folder others may enter, in the preferences folder", 0, leftSocket},
+      {"a link in the state folder", 1, link},
+      {"a file in the state folder", 1, file},
+      {"a socket left in a folder others may enter, in the state folder", 1, leftSocket},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    RuntimeFolder runtime;
     TempDir folder;
-    if (!c.spoil(runtime.Path(), folder.Path())) {
-      ::umount2(runtime.Path().c_str(), MNT_DETACH);
-      if (::geteuid() == 0) ADD_FAILURE() << "could not be made as root";
-      // The other cases still run.
-      std::printf("[ SKIPPED  ] %s: another user's folder or a mount needs root\n", c.name);
-      continue;
-    }
-    const auto spoilt = fs::symlink_status(runtime.Path() / RunningCopyChannel::FolderName);
+    const fs::path own = SocketsOf(folder.Path())[c.place].parent_path();
+    fs::create_directories(own.parent_path());
+    ASSERT_TRUE(c.spoil(own));
+    const auto spoilt = fs::symlink_status(own).type();
     std::unique_ptr<InstanceLock> running = InstanceLock::Acquire(FolderItem(folder.Path()), 0);
     ASSERT_TRUE(running);
     running->ShowRequested = [] { return true; };
-    EXPECT_EQ(LaterStart(folder.Path(), 3000, {},
-                         [&] {
-                           if (c.laterStartHasNoRuntime) ::unsetenv("XDG_RUNTIME_DIR");
-                         }),
-              "shown");
-    if (fs::exists(spoilt))
-      EXPECT_EQ(fs::symlink_status(runtime.Path() / RunningCopyChannel::FolderName).type(),
-                spoilt.type())
-          << "what had the name was replaced";
+    EXPECT_EQ(LaterStart(folder.Path(), 3000), "shown");
+    EXPECT_EQ(fs::symlink_status(own).type(), spoilt) << "what had the name was replaced";
     EXPECT_TRUE(fs::is_empty(elsewhere.Path())) << "nothing made through a link";
-    struct stat sockets {};
-    if (::lstat((runtime.Path() / RunningCopyChannel::FolderName).c_str(), &sockets) == 0 &&
-        S_ISDIR(sockets.st_mode) && sockets.st_uid == ::geteuid())
-      EXPECT_EQ(sockets.st_mode & 07777, 0700u)
-          << "a folder of the user's own is made theirs alone";
+    if (spoilt == fs::file_type::directory) {
+      EXPECT_EQ(fs::status(own).permissions(), fs::perms::owner_all);
+    }
     running.reset();
-    ::umount2(runtime.Path().c_str(), MNT_DETACH);
+    fs::remove_all(own);
+  }
+}
+
+// Whatever happens to the preferences folder while a copy runs (deleted, renamed with a copy
+// restored, a link re-pointed, moved behind a link), a later start by the same path finds the
+// running copy; so does a start by another path to the same folder, and one with another runtime
+// folder or none.
+TEST(InstanceLock, ALaterStartFindsTheCopyHoweverTheFolderChangedSinceItsStart) {
+  struct Case {
+    const char* name;
+    // Changes the folder at path (a link to real, where real is given) while the copy runs.
+    std::function<void(const fs::path& path, const fs::path& real)> change;
+    std::function<void()> inChild;
+    bool byLink = false;  // the folder is reached through a link from the start
+  };
+  const Case cases[] = {
+      {"nothing changed, the start by another path", {}, {}, true},
+      {"deleted", [](const fs::path& path, const fs::path&) { fs::remove_all(path); }, {}},
+      {"deleted and made again",
+       [](const fs::path& path, const fs::path&) {
+         fs::remove_all(path);
+         fs::create_directory(path);
+       },
+       {}},
+      {"renamed, and a copy restored",
+       [](const fs::path& path, const fs::path&) {
+         fs::rename(path, path.string() + ".old");
+         fs::create_directory(path);
+         fs::copy_file(path.string() + ".old/settings", path / "settings");
+       },
+       {}},
+      {"moved behind a link",
+       [](const fs::path& path, const fs::path&) {
+         fs::rename(path, path.string() + ".moved");
+         fs::create_directory_symlink(path.string() + ".moved", path);
+       },
+       {}},
+      {"a link re-pointed to a copy",
+       [](const fs::path& path, const fs::path& real) {
+         fs::create_directory(real.string() + ".copy");
+         fs::copy_file(real / "settings", real.string() + ".copy/settings");
+         fs::remove(path);
+         fs::create_directory_symlink(real.string() + ".copy", path);
+       },
+       {},
+       true},
+      {"a start with another runtime folder", {}, [] { ::setenv("XDG_RUNTIME_DIR", "/", 1); }},
+      {"a start without a runtime folder", {}, [] { ::unsetenv("XDG_RUNTIME_DIR"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir top;
+    const fs::path real = top / "real";
+    const fs::path path = top / "config";
+    fs::create_directory(real);
+    std::ofstream(real / "settings") << "kept";
+    if (c.byLink)
+      fs::create_directory_symlink(real, path);
+    else
+      fs::rename(real, path);
+    std::unique_ptr<InstanceLock> running = InstanceLock::Acquire(FolderItem(path), 0);
+    ASSERT_TRUE(running);
+    running->ShowRequested = [] { return true; };
+    if (c.change) c.change(path, real);
+    EXPECT_EQ(LaterStart(c.byLink && !c.change ? real : path, 3000, {}, c.inChild), "shown");
+  }
+}
+
+// Only the user's own copies take part: another user's or another program's lock on the shared
+// preferences folder, exclusive or shared, keeps no start out, and neither does a neighbour
+// waiting for it. The user's own process holding the program's own folder is another copy as far
+// as a start can tell: it is told so without waiting it out.
+TEST(InstanceLock, OnlyTheUsersOwnCopiesCanKeepAStartOut) {
+  struct Case {
+    const char* name;
+    bool byAnotherUser;
+    bool shared;
+  };
+  for (const Case& c : {Case{"the user's own lock on the folder", false, false},
+                        Case{"the user's own shared lock on the folder", false, true},
+                        Case{"another user's lock on the folder", true, false},
+                        Case{"another user's shared lock on the folder", true, true}}) {
+    SCOPED_TRACE(c.name);
+    TempDir folder;
+    fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read |
+                                       fs::perms::others_exec);
+    Process holder = LockHeldElsewhere(folder.Path(), c.byAnotherUser, c.shared);
+    if (!holder.Running()) {
+      if (::geteuid() == 0 || !c.byAnotherUser) ADD_FAILURE() << "the folder was not locked";
+      std::printf("[ SKIPPED  ] %s: another user needs root\n", c.name);
+      continue;
+    }
+    // A neighbour waits for the folder's lock too, to take it the moment it is let go.
+    Process waiting = LockHeldElsewhere(folder.Path(), c.byAnotherUser, c.shared, false);
+    std::unique_ptr<InstanceLock> running = InstanceLock::Acquire(FolderItem(folder.Path()), 0);
+    ASSERT_TRUE(running);
+    running->ShowRequested = [] { return true; };
+    EXPECT_EQ(LaterStart(folder.Path(), 3000), "shown");
+    running.reset();
+    EXPECT_EQ(LaterStart(folder.Path(), 3000), "runs") << "after the copy quit";
+  }
+  TempDir folder;
+  fs::create_directory(folder / FolderLock::FolderName);
+  fs::permissions(folder / FolderLock::FolderName, fs::perms::owner_all);
+  Process own = LockHeldElsewhere(folder / FolderLock::FolderName);
+  ASSERT_TRUE(own.Running());
+  InstanceLock::Refusal refusal;
+  const auto start = Clock::now();
+  EXPECT_FALSE(InstanceLock::Acquire(FolderItem(folder.Path()), 60000, &refusal));
+  EXPECT_EQ(refusal.kind, InstanceLock::Refusal::Unreachable);
+  EXPECT_EQ(refusal.path, folder.Path().string());
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << "it waited out its wait";
+}
+
+// Another user's folder where a folder of the program's own must be is not the user's to lock or
+// take away: the start is refused, naming it, and it stays as it was.
+TEST(InstanceLock, AnotherUsersFolderWhereTheLockMustBeRefusesTheStartNamingIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's folder needs root to make";
+  for (int place = 0; place < 2; ++place) {
+    TempDir folder;
+    const fs::path own = SocketsOf(folder.Path())[place].parent_path();
+    fs::create_directories(own);
+    ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
+    InstanceLock::Refusal refusal;
+    EXPECT_FALSE(InstanceLock::Acquire(FolderItem(folder.Path()), 0, &refusal));
+    EXPECT_EQ(refusal.kind, InstanceLock::Refusal::Foreign) << place;
+    EXPECT_EQ(refusal.path, own.string());
+    struct stat st {};
+    EXPECT_EQ(::stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u) << "it was taken or changed";
+    fs::remove_all(own);
   }
 }
 
 // With no place at all to listen in, the copy runs and says so; a later start learns at once that
 // it cannot reach it, rather than after its whole wait.
 TEST(InstanceLock, ACopyThatListensNowhereIsToldAtOnce) {
-  RuntimeFolder runtime(true);
   TempDir folder;
-  std::ofstream(folder / RunningCopyChannel::FolderName) << "kept";
+  // A folder has the socket's name in both places: nothing can be bound there.
+  for (const fs::path& socket : SocketsOf(folder.Path())) fs::create_directories(socket / "kept");
   std::unique_ptr<InstanceLock> running = InstanceLock::Acquire(FolderItem(folder.Path()), 0);
   ASSERT_TRUE(running);
   const auto start = Clock::now();
@@ -402,25 +489,30 @@ TEST(InstanceLock, ACopyThatListensNowhereIsToldAtOnce) {
   EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << "it waited out its wait";
 }
 
-// A folder held by another process that listens nowhere (a backup script's flock(1), say) is
-// another copy as far as a start can tell; it is told so without waiting it out.
-TEST(InstanceLock, AFolderAnotherProcessHoldsKeepsTheStartOutAndSaysSo) {
-  TempDir folder;
-  Process holder = LockHeldElsewhere(folder.Path());
-  ASSERT_TRUE(holder.Running());
-  InstanceLock::Refusal refusal;
-  EXPECT_FALSE(InstanceLock::Acquire(FolderItem(folder.Path()), 60000, &refusal));
-  EXPECT_EQ(refusal.kind, InstanceLock::Refusal::Unreachable);
-  EXPECT_EQ(refusal.path, folder.Path().string());
+// A folder missing at start is made, the user's alone; one that cannot be made (a share not
+// mounted yet) still has the lock of its path, and the copy knows why the folder is missing.
+TEST(InstanceLock, AMissingFolderIsMadeOrItsPathIsLockedAllTheSame) {
+  TempDir top;
+  const fs::path made = top / "a" / "config";
+  {
+    std::unique_ptr<InstanceLock> running = InstanceLock::Acquire(FolderItem(made), 0);
+    ASSERT_TRUE(running);
+    EXPECT_EQ(running->FolderError(), 0);
+    EXPECT_EQ(fs::status(made).permissions(), fs::perms::owner_all);
+    EXPECT_EQ(fs::status(top / "a").permissions(), fs::perms::owner_all);
+  }
+  // A file where a folder above it should be: the folder cannot be made.
+  std::ofstream(top / "share") << "";
+  const fs::path missing = top / "share" / "config";
+  std::unique_ptr<InstanceLock> running = InstanceLock::Acquire(FolderItem(missing), 0);
+  ASSERT_TRUE(running);
+  EXPECT_EQ(running->FolderError(), ENOTDIR);
+  running->ShowRequested = [] { return true; };
+  EXPECT_EQ(LaterStart(missing, 3000), "shown");
 }
 
-// A folder that does not exist takes no save either: the program runs as it always did.
-TEST(InstanceLock, AMissingFolderGivesALockThatHoldsNothing) {
-  TempDir folder;
-  EXPECT_TRUE(InstanceLock::Acquire(FolderItem(folder / "missing"), 0));
-}
-
-// A folder that cannot be opened to be locked is not guessed free: the start says why.
+// A folder that cannot be opened is not guessed free: the start says why. One its owner may write
+// and enter but not read is used as it is.
 TEST(InstanceLock, AFolderThatCannotBeOpenedKeepsTheStartOutWithTheReason) {
   TempDir folder;
   const fs::path file = folder / "file";
@@ -430,6 +522,11 @@ TEST(InstanceLock, AFolderThatCannotBeOpenedKeepsTheStartOutWithTheReason) {
   EXPECT_EQ(refusal.kind, InstanceLock::Refusal::Unusable);
   EXPECT_EQ(refusal.path, file.string());
   EXPECT_EQ(refusal.error, ENOTDIR) << std::strerror(refusal.error);
+
+  const fs::path unreadable = folder / "unreadable";
+  fs::create_directory(unreadable);
+  fs::permissions(unreadable, fs::perms::owner_write | fs::perms::owner_exec);
+  EXPECT_TRUE(InstanceLock::Acquire(FolderItem(unreadable), 0));
 }
 
 }  // namespace

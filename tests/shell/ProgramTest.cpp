@@ -113,7 +113,8 @@ TEST(ProgramTest, FilesBackWithoutTheirCodesAreReadAndSavedUnderTheirNames) {
     }
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(config))
-      names.push_back(entry.path().filename());
+      if (entry.path().filename() != FolderLock::FolderName)
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{kRosterFileName, kSettingsFileName})) << way.name;
   }
@@ -149,7 +150,8 @@ TEST(ProgramTest, SpecialFilesUnderEitherNameAreNeitherReadNorReplaced) {
       EXPECT_EQ(FileTypeOf(config / names[i]), types[i]) << NameOf(kind) << " " << names[i];
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(config.Path()))
-      left.push_back(entry.path().filename());
+      if (entry.path().filename() != FolderLock::FolderName)
+        left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{names[1], names[0]})) << NameOf(kind);
   }

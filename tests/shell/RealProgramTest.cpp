@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/FolderItem.h"
+#include "platform/InstanceLock.h"
 #include "platform/RunningCopyChannel.h"
 #include "tests/support/FileTrouble.h"
 #include "tests/support/MainWindowOnScreen.h"
@@ -104,14 +105,19 @@ class RealProgram : public ::testing::Test {
     return WaitFor([&] { return !desktop_->Viewable(main); }) ? main : 0;
   }
 
-  // The running copy's socket: the one socket in the runtime folder the programs are given.
-  fs::path RunningCopysSocket() const {
-    std::error_code ec;
-    for (const auto& entry :
-         fs::directory_iterator(tmp_ / "run" / RunningCopyChannel::FolderName, ec))
-      return entry.path();
-    return {};
+  // The running copy's sockets: in the preferences folder's own folder, and in the state folder
+  // of the home the programs are given.
+  std::vector<fs::path> RunningCopysSockets() const {
+    const FolderItem state(tmp_ / "home" / ".local" / "state");
+    std::vector<fs::path> sockets;
+    for (const InstanceLock::Place& place : InstanceLock::PlacesFor(FolderItem(config_), &state)) {
+      fs::path path = place.base;
+      for (const std::string& name : place.names) path /= name;
+      sockets.push_back(path / RunningCopyChannel::SocketName);
+    }
+    return sockets;
   }
+  fs::path RunningCopysSocket() const { return RunningCopysSockets().front(); }
 
   // The computer players on both sides, the roster on: games that play and record themselves.
   void ComputersPlayAndRecord() {
@@ -230,18 +236,6 @@ TEST_F(RealProgram, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
       {"a second start without a runtime folder",
        [](Trouble&) { return true; },
        {{"XDG_RUNTIME_DIR", ""}}},
-      // Root played in the player's folder first and was killed, leaving its sockets' folder.
-      {"a copy of root's killed in the player's folder before",
-       [this](Trouble& t) {
-         if (::geteuid() != 0) return false;
-         Process& root = Start("root");
-         if (MainWindowOf(root) == 0) return false;
-         root.Kill();
-         t.player = kNobody;
-         return ::chown(config_.c_str(), kNobody, kNobody) == 0 &&
-                fs::is_directory(config_ / RunningCopyChannel::FolderName);
-       },
-       {}},
   };
   cases.insert(cases.end(), more.begin(), more.end());
   ComputersPlayAndRecord();
@@ -312,14 +306,17 @@ TEST_F(RealProgram, AStartThatCannotReachTheRunningCopySaysWhy) {
        0},
       {"a copy that listens nowhere",
        [this](Trouble&) -> Process* {
-         std::ofstream(config_ / RunningCopyChannel::FolderName) << "kept";
-         std::ofstream(tmp_ / "run" / RunningCopyChannel::FolderName) << "kept";
+         // A folder has the socket's name in both places: nothing can be bound there.
+         for (const fs::path& socket : RunningCopysSockets())
+           fs::create_directories(socket / "kept");
          return StartMinimised("first") == 0 ? nullptr : &programs_["first"];
        },
        0},
-      {"a process that holds the folder and does not answer",
+      {"a process of the player's that holds the program's folder and does not answer",
        [this](Trouble& t) -> Process* {
-         t.holder = LockHeldElsewhere(config_);
+         fs::create_directory(config_ / RunningCopyChannel::FolderName);
+         fs::permissions(config_ / RunningCopyChannel::FolderName, fs::perms::owner_all);
+         t.holder = LockHeldElsewhere(config_ / RunningCopyChannel::FolderName);
          return t.holder.Running() ? &t.holder : nullptr;
        },
        0},
@@ -371,9 +368,193 @@ TEST_F(RealProgram, AStartThatCannotReachTheRunningCopySaysWhy) {
     programs_.clear();
     trouble = Trouble();
     fs::remove_all(config_);
-    fs::remove_all(tmp_ / "run" / RunningCopyChannel::FolderName);
+    fs::remove_all(tmp_ / "home");
     fs::create_directory(config_);
   }
+}
+
+// Root played in the player's folder first and was killed, leaving the folder where the program
+// keeps its lock: the player's start is refused with a box that names it, carries the program's
+// icon and desktop file name as every window does, and leaves root's folder as it was.
+TEST_F(RealProgram, AFolderOfAnotherUsersWhereTheLockMustBeIsNamedAndKept) {
+  if (::geteuid() != 0) GTEST_SKIP() << "another user's folder needs root to make";
+  Process& root = Start("root");
+  ASSERT_NE(MainWindowOf(root), 0UL);
+  root.Kill();
+  const fs::path own = config_ / RunningCopyChannel::FolderName;
+  ASSERT_TRUE(fs::is_directory(own));
+  ASSERT_EQ(::chown(config_.c_str(), kNobody, kNobody), 0);
+
+  Process& refused = Start("refused", {}, kNobody);
+  const unsigned long box =
+      desktop_->WindowOf(refused.Pid(), kMainTitle, true, milliseconds(60000));
+  ASSERT_NE(box, 0UL) << "no message came";
+  EXPECT_FALSE(desktop_->IconSizes(box).empty()) << "the box has no icon";
+  EXPECT_EQ(desktop_->TextProperty(box, "_KDE_NET_WM_DESKTOP_FILE"),
+            "io.github.ruvakisendoru.RuvakiSendoru");
+  ASSERT_TRUE(desktop_->Activate(box));
+  desktop_->Key("Return");
+  EXPECT_EQ(refused.WaitExit(milliseconds(30000)), 1);
+  struct stat st {};
+  ASSERT_EQ(::stat(own.c_str(), &st), 0) << "root's folder was taken away";
+  EXPECT_EQ(st.st_uid, 0u);
+  EXPECT_NE(ReadFile(tmp_ / "user65534" / "refused.log").find(own.string()), std::string::npos)
+      << "the reason does not name the folder";
+}
+
+// Only the player's own copies take part in the one-copy rule: another user's lock on the shared
+// preferences folder, or one of the player's own programs (a backup script's flock), exclusive or
+// shared, keeps no start out, and neither does a neighbour waiting for that lock.
+TEST_F(RealProgram, LocksOnTheSharedPreferencesFolderKeepNoStartOut) {
+  struct Case {
+    const char* name;
+    bool byAnotherUser;
+    bool shared;
+  };
+  const Case cases[] = {{"the player's own flock", false, false},
+                        {"the player's own shared flock", false, true},
+                        {"another user's flock", true, false},
+                        {"another user's shared flock", true, true}};
+  // As Debian makes a home's folders: others may read them.
+  for (const fs::path& folder : {tmp_.Path(), config_})
+    fs::permissions(folder, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Process holder = LockHeldElsewhere(config_, c.byAnotherUser, c.shared);
+    if (!holder.Running()) {
+      if (::geteuid() == 0 || !c.byAnotherUser) ADD_FAILURE() << "the folder was not locked";
+      std::printf("[ SKIPPED  ] %s: another user needs root\n", c.name);
+      continue;
+    }
+    Process waiting = LockHeldElsewhere(config_, c.byAnotherUser, c.shared, false);
+    for (int start = 0; start < 2; ++start) {
+      Process& program = Start("program");
+      const unsigned long main = MainWindowOf(program);
+      ASSERT_NE(main, 0UL) << "start " << start << " did not run";
+      EXPECT_TRUE(Quit(program, main)) << "start " << start;
+    }
+  }
+}
+
+// Whatever happens to the preferences folder while a copy runs (deleted, renamed with a copy put
+// back, a link to it re-pointed to a copy, moved behind a link), a second start shows the running
+// copy and leaves; every game the copy records before and after is on disk at the folder's path.
+TEST_F(RealProgram, ASecondStartFindsTheCopyHoweverTheFolderChangedAndNoGameIsLost) {
+  struct Case {
+    const char* name;
+    bool linked;  // the preferences folder is a link to real
+    std::function<void(const fs::path& real)> change;
+  };
+  const fs::path real = tmp_ / "real";
+  const Case cases[] = {
+      {"deleted", false, [this](const fs::path&) { fs::remove_all(config_); }},
+      {"renamed, and a copy put back", false,
+       [this](const fs::path&) {
+         fs::rename(config_, tmp_ / "config.old");
+         fs::create_directory(config_);
+         for (const char* name : {kSettingsFileName, kRosterFileName})
+           fs::copy_file(tmp_ / "config.old" / name, config_ / name);
+       }},
+      {"its link re-pointed to a copy", true,
+       [this](const fs::path& target) {
+         fs::create_directory(tmp_ / "copy");
+         for (const char* name : {kSettingsFileName, kRosterFileName})
+           fs::copy_file(target / name, tmp_ / "copy" / name);
+         fs::remove(config_);
+         fs::create_directory_symlink(tmp_ / "copy", config_);
+       }},
+      {"moved behind a link", false,
+       [this](const fs::path&) {
+         fs::rename(config_, tmp_ / "moved");
+         fs::create_directory_symlink(tmp_ / "moved", config_);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(config_);
+    for (const char* left : {"real", "copy", "moved", "config.old", "home"})
+      fs::remove_all(tmp_ / left);
+    if (c.linked) {
+      fs::create_directory(real);
+      fs::create_directory_symlink(real, config_);
+    } else {
+      fs::create_directory(config_);
+    }
+    ComputersPlayAndRecord();
+    const unsigned long main = StartMinimised("first");
+    ASSERT_NE(main, 0UL);
+    Process& first = programs_["first"];
+    ASSERT_TRUE(desktop_->Activate(main));
+    desktop_->Key("ctrl+t");
+    ASSERT_TRUE(WaitFor([&] { return RecordedGames() == 1; }, milliseconds(240000)))
+        << "the first game was not saved";
+
+    c.change(real);
+    Process& second = Start("second");
+    EXPECT_EQ(second.WaitExit(milliseconds(30000)), 0) << "the second copy did not leave by itself";
+    EXPECT_TRUE(WaitFor([&] {
+      return desktop_->Viewable(main) && desktop_->ActiveWindow() == main;
+    })) << "the running copy's main window did not come to the front";
+    EXPECT_EQ(desktop_->WindowsTitled(kMainTitle), std::vector<unsigned long>{main});
+
+    ASSERT_TRUE(desktop_->Activate(main));
+    desktop_->Key("ctrl+t");
+    EXPECT_TRUE(WaitFor([&] { return RecordedGames() == 2; }, milliseconds(240000)))
+        << "the game after the change was not saved with the first";
+    EXPECT_TRUE(Quit(first, main));
+    EXPECT_EQ(RecordedGames(), 2);
+    programs_.clear();
+  }
+}
+
+// A preferences folder that cannot be made at start (a share not mounted yet): the player is told
+// at once that nothing can be saved, and the copy runs. Once the folder is there with games of its
+// own, a second start shows the running copy, and the copy's next save keeps those games.
+TEST_F(RealProgram, AFolderThatAppearsAfterTheStartIsFoundAndItsGamesKept) {
+  const fs::path share = tmp_ / "share";
+  std::ofstream(share) << "not mounted";
+  const fs::path config = share / "config";
+  Process& first = Start("first", {{"XDG_CONFIG_HOME", config.string()}});
+  const unsigned long box = desktop_->WindowOf(first.Pid(), kMainTitle, true, milliseconds(60000));
+  ASSERT_NE(box, 0UL) << "the player was not told";
+  ASSERT_TRUE(desktop_->Activate(box));
+  desktop_->Key("Return");
+  const unsigned long main = MainWindowOf(first);
+  ASSERT_NE(main, 0UL);
+  EXPECT_NE(main, box);
+
+  fs::remove(share);
+  fs::create_directories(config);
+  ASSERT_TRUE(WritePreferencesFile(config / kSettingsFileName, kComputersPlay));
+  ASSERT_TRUE(WritePreferencesFile(config / kRosterFileName,
+                                   "0\t1\t0\r2\t-3\t-1\t0\t3\t2\t0\r2\t-1\t-3\t0\t2\t3\t0\r"));
+  ASSERT_EQ(RecordedGamesIn(config / kRosterFileName), 10);
+  Process& second = Start("second", {{"XDG_CONFIG_HOME", config.string()}});
+  EXPECT_EQ(second.WaitExit(milliseconds(30000)), 0) << "the second copy did not leave by itself";
+  EXPECT_EQ(desktop_->WindowsTitled(kMainTitle), std::vector<unsigned long>{main});
+
+  // The copy saves its roster, read from no file, at quit: over what appeared since, it would
+  // leave none of the share's games.
+  EXPECT_TRUE(Quit(first, main));
+  EXPECT_EQ(RecordedGamesIn(config / kRosterFileName), 10) << "the share's games were lost";
+}
+
+// A preferences folder its owner may write and enter but not read is used as it is: the program
+// runs and saves its game there.
+TEST_F(RealProgram, AFolderItsOwnerCannotReadStillPlaysAndSaves) {
+  if (::geteuid() != 0) GTEST_SKIP() << "root reads any folder: the player is nobody, made by root";
+  ComputersPlayAndRecord();
+  ASSERT_EQ(::chown(config_.c_str(), kNobody, kNobody), 0);
+  for (const char* name : {kSettingsFileName, kRosterFileName})
+    ASSERT_EQ(::chown((config_ / name).c_str(), kNobody, kNobody), 0);
+  fs::permissions(config_, fs::perms::owner_write | fs::perms::owner_exec);
+  const unsigned long main = StartMinimised("program", kNobody);
+  ASSERT_NE(main, 0UL) << "the start was refused";
+  ASSERT_TRUE(desktop_->Activate(main));
+  desktop_->Key("ctrl+t");
+  EXPECT_TRUE(WaitFor([&] { return RecordedGames() == 1; }, milliseconds(240000)))
+      << "the game was not saved";
+  EXPECT_TRUE(Quit(programs_["program"], main));
 }
 
 // Two starts at once, again and again, while something odd has the old lock file's name: exactly
@@ -530,7 +711,7 @@ TEST_F(RealProgram, AnotherUsersConnectionsNeitherReachNorShowTheRunningCopy) {
   EXPECT_EQ(kept->connected, 0);
   EXPECT_EQ(kept->error, EACCES) << std::strerror(kept->error);
 
-  for (const fs::path& folder : {tmp_.Path(), tmp_ / "run", socket.parent_path()})
+  for (const fs::path& folder : {tmp_.Path(), config_, socket.parent_path()})
     fs::permissions(folder, fs::perms::others_exec, fs::perm_options::add);
   fs::permissions(socket, fs::perms::all, fs::perm_options::add);
   bool cameBack = false;
@@ -630,8 +811,8 @@ TEST_F(RealProgram, AGameAFullFolderCouldNotTakeIsToldAtQuitAndSavedByAnotherTry
   }
 }
 
-// Another process holding the lock of the folder the files are in (links to another folder: the
-// running copy holds its preferences folder itself) once kept the quit waiting for about 15 s.
+// Another process holding the lock of the folder the files are in (links to another folder) once
+// kept the quit waiting for about 15 s.
 TEST_F(RealProgram, QuitDoesNotWaitForAFolderLockAnotherProcessHolds) {
   const fs::path elsewhere = tmp_ / "elsewhere";
   fs::create_directory(elsewhere);

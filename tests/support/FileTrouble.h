@@ -166,15 +166,21 @@ class ReadOnlyFolder {
 // Another process holding the lock of a file or folder (flock(1), as a backup script might on the
 // folder) for as long as the returned process runs; with byAnotherUser, a process of the user
 // nobody, for tests that run as root. Running() is false when it did not get the lock in 10 s.
-inline Process LockHeldElsewhere(const std::filesystem::path& path, bool byAnotherUser = false) {
+inline Process LockHeldElsewhere(const std::filesystem::path& path, bool byAnotherUser = false,
+                                 bool shared = false, bool waitUntilHeld = true) {
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return {};
-  std::vector<std::string> argv = {"flock", "--exclusive", path.string(),
-                                   "sh",    "-c",          "echo; exec sleep 3600"};
+  std::vector<std::string> argv = {"flock",       shared ? "--shared" : "--exclusive",
+                                   path.string(), "sh",
+                                   "-c",          "echo; exec sleep 3600"};
   if (byAnotherUser)
     argv.insert(argv.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   Process holder(Launch{argv, HelperEnv(path.parent_path()), {}, fds[1]});
   ::close(fds[1]);
+  if (!waitUntilHeld) {
+    ::close(fds[0]);
+    return holder;
+  }
   pollfd p{fds[0], POLLIN, 0};
   char c = 0;
   const bool locked = ::poll(&p, 1, 10000) == 1 && ::read(fds[0], &c, 1) == 1;

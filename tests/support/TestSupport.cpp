@@ -103,6 +103,9 @@ int main(int argc, char** argv) {
   // user's session is used or left behind.
   const TempDir runtime;
   ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+  // And a state folder, where the one-copy locks of the tests' preferences folders go.
+  const TempDir state;
+  ::setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
