@@ -1,11 +1,6 @@
 #include "platform/Picture.h"
 
-#include <unistd.h>
-
-#include <QFile>
 #include <QImage>
-#include <QImageReader>
-#include <QSize>
 #include <algorithm>
 
 #include "platform/FolderItem.h"
@@ -59,24 +54,16 @@ std::shared_ptr<Picture> Picture::Open(const std::string& path) {
   // A picture turned down is asked for again at every paint, so no more than its header is read.
   Descriptor fd = FolderItem(path).OpenForReading(kMaxFileBytes);
   if (!fd) return nullptr;
-  QFile file;
-  if (!file.open(fd.Get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return nullptr;
-  // The file closes it now.
-  (void)fd.Release();
   // The program's pictures are PNG files: nothing else is tried with every decoder the toolkit has.
-  QImageReader reader(&file, "png");
-  reader.setAutoDetectImageFormat(false);
-  const QSize size = reader.size();  // from the header alone
-  if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide) return nullptr;
-  // The decoder inflates whatever image data follows the rows it needs, gigabytes from a file
-  // within the bounds; such data is damage and is not decoded.
-  if (!PngDataWithinHeader(file.handle())) return nullptr;
-  const QImage loaded = reader.read();
-  if (loaded.isNull() || loaded.width() <= 0 || loaded.height() <= 0) return nullptr;
+  // The toolkit's own reader inflates whatever image data follows the rows it needs, gigabytes
+  // from a file within the bounds; this one stops there.
+  QImage loaded = ReadPng(fd.Get(), kMaxSide);
+  if (loaded.isNull()) return nullptr;
   auto p = std::make_shared<Picture>(0, 0, 32);
   // A picture without alpha stays opaque, so that drawing it is a plain copy with no blending.
-  p->impl_->image = loaded.convertToFormat(
-      loaded.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  const bool alpha = loaded.hasAlphaChannel();
+  p->impl_->image = std::move(loaded).convertToFormat(alpha ? QImage::Format_ARGB32_Premultiplied
+                                                            : QImage::Format_RGB32);
   p->impl_->blank = false;
   return p;
 }

@@ -1,8 +1,14 @@
 #pragma once
 
-// Whether the image data of the PNG file open at fd inflates to no more than its header allows
-// (width x height at its depth, with a filter byte a row, and a small margin). The inflation stops
-// as soon as it passes that size, so a small file that stands for gigabytes costs what its header
-// allows and no more. Reads with pread, leaving the file's offset where it was. A file that is
-// damaged in any other way is left to the decoder: true.
-bool PngDataWithinHeader(int fd);
+class QImage;
+
+// The picture in the PNG file open at fd, decoded by libpng as its data is read, every kind of PNG
+// as RGB: Format_RGB888 when it has no transparency, Format_RGBA8888 (not premultiplied) when it
+// has, or Format_RGBX64 and Format_RGBA64 at 16 bits a sample. Null when the file is damaged or
+// ends early, when its header gives a side of 0 or above maxSide, or when its image data inflates
+// past the size its header gives (every row of every interlace pass with its filter byte, and
+// 1 KiB); libpng allocates for another chunk, or inflates of a compressed one, no more than that.
+// The rows are inflated once, and nothing past the last of them but what tells that the data goes
+// on; only then is the rest counted, no further than that size. Reads from the descriptor's offset
+// onwards.
+QImage ReadPng(int fd, int maxSide);

@@ -1,8 +1,11 @@
+#include <png.h>
 #include <unistd.h>
 
 #include <QFontDatabase>
 #include <QImage>
+#include <QImageReader>
 #include <chrono>
+#include <random>
 #include <gtest/gtest.h>
 
 #include "platform/Graphics.h"
@@ -253,10 +256,22 @@ const char kInterlaced[] =
     "\xf7\x4f\x6d\x0f\x07\x14\x00\x00\x00\xfc\x1b\x0f\x00\x00\x01\xd5\xe2\xbc\x6e\x00\x00"
     "\x00\x00IEND\xae\x42\x60\x82";
 
+// An 8 x 8 black RGB picture whose image data inflates to rowBytes bytes.
+std::string BlackRows(std::size_t rowBytes) {
+  const std::string rows(rowBytes, '\0');
+  std::string packed(compressBound(uLong(rows.size())), '\0');
+  uLongf length = uLongf(packed.size());
+  compress(reinterpret_cast<Bytef*>(packed.data()), &length,
+           reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()));
+  packed.resize(length);
+  return blackpng::Png(8, 8, packed);
+}
+
 // The bounds at their edges, and headers that disagree with the data.
 TEST(Picture, OnlyPicturesWithinTheBoundsAreDecoded) {
   const int side = Picture::kMaxSide;
   const std::string small = BlackPng(8, 8);
+  const std::size_t rows = 8 * (1 + 8 * 3);
   struct Case {
     const char* name;
     std::string bytes;
@@ -273,6 +288,10 @@ TEST(Picture, OnlyPicturesWithinTheBoundsAreDecoded) {
       {"a header claiming 64 x 64 over 8 x 8", ClaimingSize(small, 64, 64)},
       {"a header claiming 8 x 8 over 5792 x 5792", ClaimingSize(BlackPng(5792, 5792), 8, 8)},
       {"interlaced", std::string(kInterlaced, sizeof kInterlaced - 1), 8, 1024},
+      {"data 1 KiB past its rows", BlackRows(rows + 1024), 8, 8},
+      {"data a byte further", BlackRows(rows + 1025)},
+      {"data a row short", BlackRows(rows - 25)},
+      {"no end chunk", small.substr(0, small.size() - 12)},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -280,6 +299,116 @@ TEST(Picture, OnlyPicturesWithinTheBoundsAreDecoded) {
     EXPECT_EQ(p ? p->Width() : 0, c.width) << c.name;
     EXPECT_EQ(p ? p->Height() : 0, c.height) << c.name;
   }
+}
+
+// A PNG file as libpng writes it, of the colour type, depth and interlacing given, from random
+// samples (any byte is a valid palette index at a full palette), with a palette and tRNS where the
+// kind has them: tRNS makes the first pixel's colour transparent, or half the palette's entries
+// partly so.
+struct PngKind {
+  const char* name;
+  int colourType, depth;
+  bool trns = false;
+  bool interlaced = false;
+};
+
+std::string WritePng(const PngKind& kind, int w, int h, unsigned seed) {
+  static const int kChannels[] = {1, 0, 3, 1, 2, 0, 4};
+  const std::size_t rowBytes = (std::size_t(w) * kChannels[kind.colourType] * kind.depth + 7) / 8;
+  std::mt19937 rnd(seed);
+  // Room for the first pixel's three 16-bit samples that the key reads, whatever the kind.
+  std::vector<png_byte> samples(std::max<std::size_t>(rowBytes * std::size_t(h), 6));
+  for (png_byte& b : samples) b = png_byte(rnd());
+  std::vector<png_bytep> rows;
+  for (int y = 0; y < h; ++y) rows.push_back(samples.data() + rowBytes * std::size_t(y));
+  std::vector<png_color> palette(std::size_t{1} << std::min(kind.depth, 8));
+  for (png_color& c : palette) c = {png_byte(rnd()), png_byte(rnd()), png_byte(rnd())};
+  std::vector<png_byte> alphas(palette.size() / 2);
+  for (png_byte& a : alphas) a = png_byte(rnd());
+  const auto sample = [&](int i) {
+    return kind.depth == 16 ? png_uint_16(samples[2 * i] << 8 | samples[2 * i + 1])
+                            : png_uint_16(samples[i] >> (8 - kind.depth));
+  };
+  png_color_16 key{};
+  key.gray = key.red = sample(0);
+  key.green = sample(1);
+  key.blue = sample(2);
+  std::string file;
+
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return "";
+  }
+  png_set_write_fn(
+      png, &file,
+      [](png_structp p, png_bytep data, size_t length) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(data), length);
+      },
+      nullptr);
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), kind.depth, kind.colourType,
+               kind.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (kind.colourType == PNG_COLOR_TYPE_PALETTE)
+    png_set_PLTE(png, info, palette.data(), int(palette.size()));
+  if (kind.trns) png_set_tRNS(png, info, alphas.data(), int(alphas.size()), &key);
+  png_write_info(png, info);
+  png_write_image(png, rows.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return file;
+}
+
+// Every kind of PNG file decodes to the pixels the toolkit's own reader gives, in the picture's
+// format for its transparency: palettes, grey at every depth, 16 bits, alpha, tRNS and interlacing,
+// interlaced also at sizes where some of its seven passes are empty. (The toolkit's reader gives
+// garbage for RGB at 16 bits with tRNS, so that kind is not compared.)
+TEST(Picture, EveryKindOfPngReadsAsTheToolkitReadsIt) {
+  const PngKind kinds[] = {
+      {"grey 1", PNG_COLOR_TYPE_GRAY, 1},
+      {"grey 2", PNG_COLOR_TYPE_GRAY, 2},
+      {"grey 4", PNG_COLOR_TYPE_GRAY, 4},
+      {"grey 8", PNG_COLOR_TYPE_GRAY, 8},
+      {"grey 16", PNG_COLOR_TYPE_GRAY, 16},
+      {"grey 8, tRNS", PNG_COLOR_TYPE_GRAY, 8, true},
+      {"grey 16, tRNS", PNG_COLOR_TYPE_GRAY, 16, true},
+      {"grey and alpha 8", PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+      {"grey and alpha 16", PNG_COLOR_TYPE_GRAY_ALPHA, 16},
+      {"RGB 8", PNG_COLOR_TYPE_RGB, 8},
+      {"RGB 16", PNG_COLOR_TYPE_RGB, 16},
+      {"RGB 8, tRNS", PNG_COLOR_TYPE_RGB, 8, true},
+      {"RGBA 8", PNG_COLOR_TYPE_RGB_ALPHA, 8},
+      {"RGBA 16", PNG_COLOR_TYPE_RGB_ALPHA, 16},
+      {"palette 1", PNG_COLOR_TYPE_PALETTE, 1},
+      {"palette 2, tRNS", PNG_COLOR_TYPE_PALETTE, 2, true},
+      {"palette 4", PNG_COLOR_TYPE_PALETTE, 4},
+      {"palette 8", PNG_COLOR_TYPE_PALETTE, 8},
+      {"palette 8, tRNS", PNG_COLOR_TYPE_PALETTE, 8, true},
+      {"interlaced grey 1", PNG_COLOR_TYPE_GRAY, 1, false, true},
+      {"interlaced palette 4, tRNS", PNG_COLOR_TYPE_PALETTE, 4, true, true},
+      {"interlaced RGB 8", PNG_COLOR_TYPE_RGB, 8, false, true},
+      {"interlaced RGBA 16", PNG_COLOR_TYPE_RGB_ALPHA, 16, false, true},
+  };
+  const struct { int w, h; } sizes[] = {{13, 7}, {1, 1}, {1, 9}, {9, 1}, {3, 2}};
+  TempDir dir;
+  unsigned seed = 1;
+  for (const PngKind& kind : kinds)
+    for (const auto [w, h] : sizes) {
+      SCOPED_TRACE(testing::Message() << kind.name << ", " << w << " x " << h);
+      const std::string bytes = WritePng(kind, w, h, seed++);
+      ASSERT_FALSE(bytes.empty());
+      const auto path = dir.Write("kind.png", bytes);
+      QImageReader reader(QString::fromStdString(path.string()), "png");
+      const QImage expected = reader.read();
+      ASSERT_FALSE(expected.isNull()) << reader.errorString().toStdString();
+      const PicturePtr p = Picture::Open(path.string());
+      ASSERT_TRUE(p);
+      const QImage& got = p->Image();
+      ASSERT_EQ(got.format(), expected.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                         : QImage::Format_RGB32);
+      EXPECT_TRUE(got == expected.convertToFormat(got.format()));
+    }
 }
 
 // A small file that stands for a picture far larger than the program draws is refused before it is
