@@ -35,14 +35,16 @@ qreal MenuTextWidth(const QFontMetricsF& metrics) {
   return screen ? std::min(forty, screen->availableGeometry().width() / 3.0) : forty;
 }
 
-// The label as a menu shows it: cut to the width, then "&" made literal and a tab, which would
-// start the shortcut column, made a space.
-QString MenuLabel(const std::string& text) {
+// The label as a menu shows it: cut to the width (only between the before and after bytes that
+// frame it), then "&" made literal and a tab, which would start the shortcut column, made a space.
+QString MenuLabel(const std::string& text, std::size_t before, std::size_t after) {
   const QFontMetricsF metrics(QApplication::font("QMenu"));
-  const qreal width = MenuTextWidth(metrics);
-  QString label = text.find('\t') == std::string::npos
-                      ? FitToWidth(text, metrics, width)
-                      : FitToWidth(ReplaceAll(text, "\t", " "), metrics, width);
+  const auto part = [&text](std::size_t at, std::size_t size) {
+    std::string s = text.substr(at, size);
+    return s.find('\t') == std::string::npos ? s : ReplaceAll(s, "\t", " ");
+  };
+  QString label = FitToWidth(part(0, before), part(before, text.size() - before - after),
+                             part(text.size() - after, after), metrics, MenuTextWidth(metrics));
   label.replace(QLatin1Char('&'), QLatin1String("&&"));
   return label;
 }
@@ -96,8 +98,13 @@ MenuItem::~MenuItem() {
   }
 }
 
-void MenuItem::SetText(const std::string& text) {
-  text_ = text;
+void MenuItem::SetText(const std::string& text) { SetText({}, text, {}); }
+
+void MenuItem::SetText(const std::string& before, const std::string& name,
+                       const std::string& after) {
+  text_ = before + name + after;
+  frameBefore_ = before.size();
+  frameAfter_ = after.size();
   labelMade_ = false;
   SyncAction();
 }
@@ -233,7 +240,7 @@ void MenuItem::SyncAction() {
   QMenu* m = impl_->menu.get();
   if (!a && !m) return;  // whatever is made later is made from the state kept here
   if (!labelMade_) {
-    impl_->label = MenuLabel(text_);
+    impl_->label = MenuLabel(text_, frameBefore_, frameAfter_);
     labelMade_ = true;
   }
   const QString& label = impl_->label;

@@ -35,6 +35,9 @@ class MenuItem : public std::enable_shared_from_this<MenuItem> {
 
   const std::string& Text() const { return text_; }
   void SetText(const std::string& text);
+  // The text before + name + after, of which only the name is cut when the whole is too wide: the
+  // frame around it stays whole.
+  void SetText(const std::string& before, const std::string& name, const std::string& after);
 
   // "Cmd+T": the Command key (Ctrl here) with T; "Shift+" and "Option+" may be added; empty: none.
   const std::string& KeyboardShortcut() const { return shortcut_; }
@@ -87,6 +90,8 @@ class MenuItem : public std::enable_shared_from_this<MenuItem> {
   MenuItemPtr FindByAction(const QAction* a) const;
   void SyncAction();
   std::string text_;
+  std::size_t frameBefore_ = 0;  // bytes of text_ before and after the name, never cut
+  std::size_t frameAfter_ = 0;
   std::string shortcut_;
   bool enabled_ = true;
   bool checked_ = false;

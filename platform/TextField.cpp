@@ -18,15 +18,24 @@ QWidget* TextField::MakeWidget() {
   return e;
 }
 
+namespace {
+// A text the program sets shows from its start, as it reads: the field would show a long one's
+// tail, with the cursor at its end.
+void ShowFromStart(QLineEdit& e, const std::string& text) {
+  e.setText(QString::fromStdString(text));
+  e.setCursorPosition(0);
+}
+}  // namespace
+
 void TextField::ApplyState() {
   TextControl::ApplyState();
-  static_cast<QLineEdit*>(MadeWidget())->setText(QString::fromStdString(text_));
+  ShowFromStart(*static_cast<QLineEdit*>(MadeWidget()), text_);
 }
 
 void TextField::SetText(const std::string& text) {
   std::string shown = Shown(text);
   if (shown == text_) return;
   text_ = std::move(shown);
-  if (auto* e = static_cast<QLineEdit*>(MadeWidget())) e->setText(QString::fromStdString(text_));
+  if (auto* e = static_cast<QLineEdit*>(MadeWidget())) ShowFromStart(*e, text_);
   Event_TextChange();
 }

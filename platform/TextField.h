@@ -4,7 +4,8 @@
 
 #include "platform/TextControl.h"
 
-// A single-line editable text field with no length limit. Tab moves the focus.
+// A single-line editable text field with no length limit. Tab moves the focus. A text the program
+// sets shows from its start.
 class TextField : public TextControl {
  public:
   TextField();

@@ -1,78 +1,93 @@
 #include "platform/TextWidth.h"
 
 #include <QFontMetricsF>
+#include <QStringDecoder>
+#include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace {
 const QString kEllipsis = QStringLiteral("…");
 
-qreal Advance(const QFontMetricsF& metrics, char32_t c) {
-  if (c < 0x10000) return metrics.horizontalAdvance(QChar(static_cast<char16_t>(c)));
-  return metrics.horizontalAdvance(QString::fromUcs4(&c, 1));
+// Graphemes are looked for this many code units at a time (about what a name's width shows), and
+// UTF-8 is decoded as many bytes at a time, so that a long text costs only what fits of it.
+constexpr qsizetype kStretch = 64;
+
+// One grapheme's width: a lone code unit by its glyph's advance, a cluster shaped whole (the
+// halves of a flag or a conjunct are not as wide as the one glyph they make).
+qreal Advance(const QFontMetricsF& metrics, const QString& text, qsizetype at, qsizetype end) {
+  if (end - at == 1) return metrics.horizontalAdvance(text[at]);
+  return metrics.horizontalAdvance(text.sliced(at, end - at));
 }
 
-// The character at i, i moved past it; a byte that starts no character is one of U+FFFD.
-char32_t NextCharacter(const std::string& s, std::size_t& i) {
-  const unsigned char first = static_cast<unsigned char>(s[i]);
-  const std::size_t length = first < 0x80             ? 1
-                             : (first & 0xE0) == 0xC0 ? 2
-                             : (first & 0xF0) == 0xE0 ? 3
-                             : (first & 0xF8) == 0xF0 ? 4
-                                                      : 0;
-  if (length == 0 || i + length > s.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t c = length == 1 ? first : first & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const unsigned char next = static_cast<unsigned char>(s[i + k]);
-    if ((next & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (next & 0x3F);
-  }
-  i += length;
-  return c;
-}
-
-// Walks the characters of a text (next moves a position past one and answers it) while they fit:
-// the position where the text is cut to end in "…", or -1 when it fits whole.
-template <class Next>
-qsizetype CutAt(qsizetype size, Next next, const QFontMetricsF& metrics, qreal width) {
+// Walks the graphemes of text while they fit: the position where it is cut to end in "…", or -1
+// when it fits whole. text may hold only the start of the text; more() adds what follows of it
+// and answers false once there is no more.
+template <class More>
+qsizetype CutAt(QString& text, More more, const QFontMetricsF& metrics, qreal width) {
   const qreal room = width - metrics.horizontalAdvance(kEllipsis);
   qreal sum = 0;
   qsizetype cut = -1;
-  for (qsizetype i = 0; i < size;) {
-    const qsizetype at = i;
-    const qreal advance = Advance(metrics, next(i));
-    if (cut < 0 && sum + advance > room) cut = at;
-    sum += advance;
-    if (sum > width) return cut;
+  qsizetype at = 0;  // the start of the graphemes not yet measured
+  qsizetype stretch = kStretch;
+  bool whole = false;
+  for (;;) {
+    while (!whole && text.size() - at < stretch) whole = !more();
+    if (at == text.size()) return -1;
+    const qsizetype from = at;
+    const qsizetype length = std::min(stretch, text.size() - from);
+    const bool toEnd = whole && from + length == text.size();
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme,
+                                  QStringView(text).sliced(from, length));
+    // The stretch's end is no boundary unless the text ends there: the grapheme that crosses it
+    // is measured with the next stretch.
+    for (qsizetype end; (end = graphemes.toNextBoundary()) > 0 && (toEnd || end < length);) {
+      const qreal advance = Advance(metrics, text, at, from + end);
+      if (cut < 0 && sum + advance > room) cut = at;
+      sum += advance;
+      if (sum > width) return cut;
+      at = from + end;
+    }
+    if (at == from) stretch *= 2;  // a grapheme longer than the stretch
   }
-  return -1;
+}
+
+// A right-to-left text is isolated in its own direction, so that its "…" shows at its left (where
+// its reader finds its end) in a left-to-right menu or list as in a label.
+QString Cut(const QString& text, qsizetype at) {
+  const QString shown = text.first(at) + kEllipsis;
+  if (!shown.isRightToLeft()) return shown;
+  return u'\u2067' + shown + u'\u2069';  // right-to-left isolate ... pop directional isolate
 }
 }  // namespace
 
 QString FitToWidth(const QString& text, const QFontMetricsF& metrics, qreal width) {
   if (width <= 0) return {};
-  const auto next = [&text](qsizetype& i) -> char32_t {
-    const QChar c = text[i++];
-    if (c.isHighSurrogate() && i < text.size() && text[i].isLowSurrogate())
-      return QChar::surrogateToUcs4(c, text[i++]);
-    return c.unicode();
-  };
-  const qsizetype cut = CutAt(text.size(), next, metrics, width);
-  return cut < 0 ? text : text.first(cut) + kEllipsis;
+  QString measured = text;
+  const auto nothingMore = [] { return false; };
+  const qsizetype cut = CutAt(measured, nothingMore, metrics, width);
+  return cut < 0 ? text : Cut(text, cut);
 }
 
 QString FitToWidth(const std::string& utf8, const QFontMetricsF& metrics, qreal width) {
   if (width <= 0) return {};
-  const auto next = [&utf8](qsizetype& i) {
-    std::size_t at = static_cast<std::size_t>(i);
-    const char32_t c = NextCharacter(utf8, at);
-    i = static_cast<qsizetype>(at);
-    return c;
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  QString start;
+  std::size_t decoded = 0;
+  const auto more = [&] {
+    if (decoded == utf8.size()) return false;
+    const std::size_t bytes = std::min<std::size_t>(kStretch, utf8.size() - decoded);
+    start += decoder(QByteArrayView(utf8.data() + decoded, static_cast<qsizetype>(bytes)));
+    decoded += bytes;
+    return true;
   };
-  const qsizetype cut = CutAt(static_cast<qsizetype>(utf8.size()), next, metrics, width);
-  return cut < 0 ? QString::fromStdString(utf8) : QString::fromUtf8(utf8.data(), cut) + kEllipsis;
+  const qsizetype cut = CutAt(start, more, metrics, width);
+  // Whole, it is decoded at once: a sequence left incomplete at the end is shown as U+FFFD.
+  return cut < 0 ? QString::fromStdString(utf8) : Cut(start, cut);
+}
+
+QString FitToWidth(const std::string& before, const std::string& utf8, const std::string& after,
+                   const QFontMetricsF& metrics, qreal width) {
+  const QString start = QString::fromStdString(before);
+  const QString end = QString::fromStdString(after);
+  return start + FitToWidth(utf8, metrics, width - metrics.horizontalAdvance(start + end)) + end;
 }

@@ -2,8 +2,8 @@
 
 GameMenuState GameMenuStateOf(const GameMenuFacts& facts) {
   GameMenuState s;
-  s.turn0Text = "先手：Ruvaki（" + facts.name0 + "）";
-  s.turn1Text = "後手：Sendoru（" + facts.name1 + "）";
+  s.turn0Text = {"先手：Ruvaki（", facts.name0, "）"};
+  s.turn1Text = {"後手：Sendoru（", facts.name1, "）"};
   const bool startable = !facts.gameOnBoard && !facts.rosterBusy;
   s.startEnabled = startable;
   s.swapEnabled = startable && !facts.mirrorPlayers;

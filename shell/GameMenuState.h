@@ -18,9 +18,16 @@ struct GameMenuFacts {
   std::string name1 = "?";
 };
 
+// A side item's text: the side's player between a frame that the menu never cuts.
+struct SideItemText {
+  std::string before;
+  std::string name;
+  std::string after;
+};
+
 struct GameMenuState {
-  std::string turn0Text;
-  std::string turn1Text;
+  SideItemText turn0Text;
+  SideItemText turn1Text;
   bool startEnabled = false;
   bool swapEnabled = false;
   bool entryEnabled = false;

@@ -456,8 +456,11 @@ void MainWindow::Event_EnableMenuItems() {
   auto set = [](const MenuItemPtr& item, auto&& apply) {
     if (item) apply(*item);
   };
-  set(GameMenuTurn0(), [&](MenuItem& m) { m.SetText(state.turn0Text); });
-  set(GameMenuTurn1(), [&](MenuItem& m) { m.SetText(state.turn1Text); });
+  const auto side = [](const SideItemText& t) {
+    return [&t](MenuItem& m) { m.SetText(t.before, t.name, t.after); };
+  };
+  set(GameMenuTurn0(), side(state.turn0Text));
+  set(GameMenuTurn1(), side(state.turn1Text));
   set(GameMenuPlayerEntry(), [&](MenuItem& m) { m.SetEnabled(state.entryEnabled); });
   set(GameMenuStart(), [&](MenuItem& m) { m.SetEnabled(state.startEnabled); });
   set(GameMenuTurnX(), [&](MenuItem& m) { m.SetEnabled(state.swapEnabled); });

@@ -280,6 +280,11 @@ TEST_P(ControlsTest, TextsAreShownAsTheyAre) {
   field->SetText(longName);
   EXPECT_EQ(field->Text(), longName) << "no length limit";
   EXPECT_EQ(changes, 1);
+  // It shows from its start, as it reads, not its tail.
+  auto* line = static_cast<QLineEdit*>(field->Widget());
+  EXPECT_EQ(line->cursorPosition(), 0);
+  line->grab();  // lays the text out where it shows
+  EXPECT_LT(line->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), line->width() / 4);
 }
 
 // A label shows a text wider than itself cut at the right, ending in "…", also after its size or

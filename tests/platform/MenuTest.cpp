@@ -252,6 +252,26 @@ TEST_F(MenuTest, ATextWiderThanFortyCharactersIsShownCut) {
   EXPECT_EQ(item->QtAction()->text().toStdString(), "権兵衛");
 }
 
+// A side's item keeps its frame whole and cuts the name inside it; Text() keeps the whole text.
+TEST_F(MenuTest, AFramedNameIsCutInsideItsFrame) {
+  std::string name;
+  while (name.size() < 2000) name += "寿限無";
+  players->SetText("後手：Sendoru（", name, "）");
+  const QString shown = players->QtMenu()->menuAction()->text();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("後手：Sendoru（寿限無"))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("…）"))) << shown.toStdString();
+  const QFontMetricsF metrics(QApplication::font("QMenu"));
+  const int screen = QGuiApplication::primaryScreen()->availableGeometry().width();
+  EXPECT_LE(metrics.horizontalAdvance(shown),
+            std::min(40 * metrics.averageCharWidth(), screen / 3.0));
+  EXPECT_EQ(players->Text(), "後手：Sendoru（" + name + "）");
+  players->SetText("後手：Sendoru（", "R&D", "）");
+  EXPECT_EQ(players->QtMenu()->menuAction()->text().toStdString(), "後手：Sendoru（R&&D）");
+  players->SetText(name);
+  EXPECT_TRUE(players->QtMenu()->menuAction()->text().endsWith(QStringLiteral("…")))
+      << "a plain text is cut at its end again";
+}
+
 TEST_F(MenuTest, TheTreeIsBuiltAndSearchedByNameAndIndex) {
   EXPECT_EQ(bar->Child("GameMenu"), game);
   EXPECT_EQ(game->Child("GameMenuStart"), start);

@@ -4,6 +4,10 @@
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QTextBoundaryFinder>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
 
 namespace {
 
@@ -62,6 +66,79 @@ TEST(FitToWidth, WholeWhenItFitsElseCutToTheWidthEndingInAnEllipsis) {
     EXPECT_EQ(FitToWidth(fits.toStdString(), metrics, width), fits);
   }
   EXPECT_EQ(FitToWidth(QStringLiteral("権兵衛"), metrics, 0), QString());
+}
+
+// Whether the leftmost glyph of shown, drawn as a paragraph of direction, is its "…": the left of
+// the drawing is that of "…" drawn alone.
+bool EllipsisAtLeft(const QString& shown, Qt::LayoutDirection direction) {
+  const QFont font = QApplication::font();
+  const QFontMetricsF metrics(font);
+  const auto draw = [&](const QString& text) {
+    QImage image(static_cast<int>(std::ceil(metrics.horizontalAdvance(shown))) + 2,
+                 static_cast<int>(std::ceil(metrics.height())), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    const int paragraph =
+        direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft;
+    painter.drawText(QRectF(image.rect()), Qt::AlignLeft | Qt::AlignAbsolute | paragraph, text);
+    return image;
+  };
+  const int width = static_cast<int>(metrics.horizontalAdvance(QStringLiteral("…"))) - 1;
+  const QImage whole = draw(shown);
+  return whole.copy(0, 0, width, whole.height()) ==
+         draw(QStringLiteral("…")).copy(0, 0, width, whole.height());
+}
+
+// At every width a text is cut between graphemes only, never between the halves of a flag, inside
+// an emoji sequence or keycap, between an emoji and its skin tone, inside a conjunct or between
+// jamo: what shows is the text's start up to a boundary, then "…", no wider than the width. A
+// right-to-left name is isolated with its direction, so that its "…" shows at its left (its end,
+// for its reader) in a left-to-right menu or list as in a right-to-left label.
+TEST(FitToWidth, CutsBetweenGraphemesOnlyAndEndsWhereTheTextReadsLast) {
+  const QFontMetricsF metrics(QApplication::font());
+  const QString rli(u'\u2067'), pdi(u'\u2069');
+  const struct Case {
+    const char* what;
+    QString grapheme;
+    bool rightToLeft;
+  } cases[] = {
+      {"flags", QStringLiteral("\U0001F1EF\U0001F1F5"), false},
+      {"ZWJ family", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466"),
+       false},
+      {"skin tone", QStringLiteral("\U0001F44D\U0001F3FD"), false},
+      {"keycap", QStringLiteral("1\uFE0F\u20E3"), false},
+      {"Devanagari conjunct", QStringLiteral("\u0915\u094D\u0937"), false},
+      {"Hangul jamo", QStringLiteral("\u1112\u1161\u11AB"), false},
+      {"a letter with more marks than are measured at a time",
+       "e" + Repeat(QStringLiteral("\u0301"), 100), false},
+      {"Hebrew", QStringLiteral("\u05E9\u05DC\u05D5\u05DD"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString text = Repeat(c.grapheme, 60);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+    QList<int> inside, wider, notAsFromUtf8;
+    for (int width = 20; width <= 300; ++width) {
+      const QString shown = FitToWidth(text, metrics, width);
+      if (metrics.horizontalAdvance(shown) > width) wider << width;
+      if (FitToWidth(text.toStdString(), metrics, width) != shown) notAsFromUtf8 << width;
+      QString cut = shown;
+      if (cut.startsWith(rli) && cut.endsWith(pdi)) cut = cut.sliced(1).chopped(1);
+      ASSERT_TRUE(cut.endsWith(QStringLiteral("…"))) << width;
+      cut.chop(1);
+      ASSERT_EQ(shown.startsWith(rli), c.rightToLeft && !cut.isEmpty()) << width;
+      ASSERT_TRUE(text.startsWith(cut)) << width;
+      graphemes.setPosition(cut.size());
+      if (!graphemes.isAtBoundary()) inside << width;
+    }
+    EXPECT_EQ(inside, QList<int>()) << "widths cut inside a grapheme";
+    EXPECT_EQ(wider, QList<int>()) << "widths shown wider";
+    EXPECT_EQ(notAsFromUtf8, QList<int>()) << "widths cut otherwise from UTF-8 bytes";
+    const QString shown = FitToWidth(text, metrics, 150);
+    EXPECT_EQ(EllipsisAtLeft(shown, Qt::LeftToRight), c.rightToLeft);
+    if (c.rightToLeft) EXPECT_TRUE(EllipsisAtLeft(shown, Qt::RightToLeft));
+  }
 }
 
 }  // namespace

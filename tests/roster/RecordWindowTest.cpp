@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Label.h"
+#include "platform/TextWidth.h"
 #include "roster/GamePlayerEntryInterface.h"
 #include "roster/GamePlayerRecordWindow.h"
 #include "tests/support/Layout.h"
@@ -135,19 +136,25 @@ TEST_F(RecordWindowTest, ShowsWinsWithTruncatedRatesAndDraws) {
   EXPECT_EQ(Texts(), (std::array<std::string, 5>{"太郎", "花子", "-", "-", "-"}));
 }
 
-// A name as long as a roster may hold is shown cut to its label, ending in "…"; the label keeps it
-// whole, and the other side's name shows as it is.
+// A name as long as a roster may hold is shown cut to its label as the lists and menus cut it
+// (a right-to-left one with its "…" at its left there too); the label keeps it whole, and the
+// other side's name shows as it is.
 TEST_F(RecordWindowTest, ALongNameIsShownCutToItsLabel) {
   FakeEntry entry;
-  while (entry.name0.size() < 2000) entry.name0 += "鬼ごっこ";
-  window_->SetPlayerEntry(&entry);
-  window_->UpdateData();
-  Label& name0 = window_->PlayerName0();
-  EXPECT_EQ(name0.Text(), entry.name0);
-  const auto* shown = static_cast<QLabel*>(name0.Widget());
-  EXPECT_TRUE(shown->text().endsWith(QStringLiteral("…"))) << shown->text().toStdString();
-  EXPECT_LE(QFontMetricsF(shown->font()).horizontalAdvance(shown->text()), name0.Width());
-  EXPECT_EQ(static_cast<QLabel*>(window_->PlayerName1().Widget())->text(), QStringLiteral("花子"));
+  for (const char* part : {"鬼ごっこ", "שלום עולם "}) {
+    entry.name0.clear();
+    while (entry.name0.size() < 2000) entry.name0 += part;
+    window_->SetPlayerEntry(&entry);
+    Label& name0 = window_->PlayerName0();
+    EXPECT_EQ(name0.Text(), entry.name0);
+    const auto* shown = static_cast<QLabel*>(name0.Widget());
+    const QFontMetricsF metrics(shown->font());
+    EXPECT_EQ(shown->text(), FitToWidth(entry.name0, metrics, name0.Width() - 2 * shown->margin()));
+    EXPECT_TRUE(shown->text().contains(QStringLiteral("…"))) << shown->text().toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(shown->text()), name0.Width());
+    EXPECT_EQ(static_cast<QLabel*>(window_->PlayerName1().Widget())->text(),
+              QStringLiteral("花子"));
+  }
 }
 
 TEST_F(RecordWindowTest, AFacadeWithoutRosterShowsQuestionMarks) {

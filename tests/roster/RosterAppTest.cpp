@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -91,6 +92,25 @@ TEST_F(RosterAppTest, PlayersAndRecordsSurviveRestartsHoweverTheProgramEnds) {
   ASSERT_TRUE(DispatchMenuChoice(*W().GameMenuTurn0()->Item(1)));
   ASSERT_TRUE(DispatchMenuChoice(*W().GameMenuTurn1()->Item(2)));
   EXPECT_EQ(GamesOfPairing(), 2);
+}
+
+// The Game menu's side item keeps its frame around a long name and cuts the name inside it.
+TEST_F(RosterAppTest, TheSideItemCutsALongNameInsideItsFrame) {
+  Start();
+  ASSERT_TRUE(W()._GameMenuPlayerEntry_Action());
+  std::string name;
+  while (name.size() < 2000) name += "寿限無";
+  Register(name);
+  Roster().EntryEnableCheck().SetValue(true);
+  Roster().CloseButton().Event_Action();
+  ASSERT_TRUE(DispatchMenuChoice(*W().GameMenuTurn1()->Item(1)));
+  ASSERT_EQ(Entry().CurrentPlayerName(1), name);
+  RunMenuEnablingPass();
+  const MenuItemPtr side = W().GameMenuTurn1();
+  EXPECT_EQ(side->Text(), "後手：Sendoru（" + name + "）");
+  const QString shown = side->QtMenu()->menuAction()->text();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("後手：Sendoru（寿限無"))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("…）"))) << shown.toStdString();
 }
 
 TEST_F(RosterAppTest, AQuitSavesTheRosterAlsoWhenItsWindowWasNeverShown) {

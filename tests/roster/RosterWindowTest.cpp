@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
@@ -299,8 +300,8 @@ TEST_F(RosterTest, NamesLoseTabsAndLineBreaks) {
 }
 
 // A name longer than a window can show (a file may hold megabytes) is shown cut in the player list,
-// the name field, the side menus and the record table; the roster and the file keep it whole, also
-// through "変更", until the player edits the field.
+// the name field (from its start), the side menus and the record table; the roster and the file
+// keep it whole, also through "変更", until the player edits the field.
 TEST_F(RosterTest, ALongNameIsShownCutAndKeptWholeUntilEdited) {
   const std::string name(3 * GamePlayerEntryObject::kShownNameBytes, 'n');
   const std::string shown = name.substr(0, GamePlayerEntryObject::kShownNameBytes) + "…";
@@ -318,6 +319,8 @@ TEST_F(RosterTest, ALongNameIsShownCutAndKeptWholeUntilEdited) {
 
   Select(1);
   EXPECT_EQ(w->EntryNameField().Text(), shown);
+  EXPECT_EQ(static_cast<QLineEdit*>(w->EntryNameField().Widget())->cursorPosition(), 0)
+      << "the field shows the name's start";
   ASSERT_TRUE(Press(w->UpdateNameButton()));
   EXPECT_EQ(Players()[1].name, name);
   EXPECT_EQ(w->PlayerEntryBox().Cell(1, 0), shown);

@@ -51,8 +51,10 @@ TEST(GameMenuStateTest, ChecksAndSideTexts) {
   f.arrangementItem = 1;
   f.levelItem = 2;
   GameMenuState s = GameMenuStateOf(f);
-  EXPECT_EQ(s.turn0Text, "先手：Ruvaki（強Mac）");
-  EXPECT_EQ(s.turn1Text, "後手：Sendoru（A&B -）");
+  EXPECT_EQ(s.turn0Text.before + "|" + s.turn0Text.name + "|" + s.turn0Text.after,
+            "先手：Ruvaki（|強Mac|）");
+  EXPECT_EQ(s.turn1Text.before + "|" + s.turn1Text.name + "|" + s.turn1Text.after,
+            "後手：Sendoru（|A&B -|）");
   EXPECT_TRUE(s.singleChecked);
   EXPECT_EQ(s.arrangementChecked, (std::array<bool, 3>{false, true, false}));
   EXPECT_EQ(s.levelChecked, (std::array<bool, 3>{false, false, true}));
