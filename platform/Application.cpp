@@ -170,3 +170,7 @@ void Application::AddMenuHandler(const std::string& name, std::function<bool(int
 bool Application::MenuHandler(const std::string& name, int index) {
   return menuHandlers_.Call(name, index);
 }
+
+namespace ApplicationForTesting {
+int SignalSocket(int end) { return g_signalFds[end == 0 ? 0 : 1]; }
+}  // namespace ApplicationForTesting

@@ -94,3 +94,9 @@ class Application {
 
 // The application object, or nullptr when none exists.
 Application* App();
+
+namespace ApplicationForTesting {
+// An end (0 or 1) of the socket pair that carries a termination signal to the loop; -1 before the
+// first run of the loop.
+int SignalSocket(int end);
+}  // namespace ApplicationForTesting

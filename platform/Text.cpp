@@ -1,5 +1,8 @@
 #include "platform/Text.h"
 
+#include <QString>
+#include <QTextBoundaryFinder>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -63,6 +66,22 @@ std::string LeftWholeB(const std::string& s, int len) {
     if (start + length > limit) return s.substr(0, start);
   }
   return s.substr(0, limit);
+}
+
+std::string LeftWholeGraphemesB(const std::string& s, int len) {
+  const std::string whole = LeftWholeB(s, len);
+  if (whole.size() == s.size()) return whole;
+  // What follows the cut decides whether it falls inside a grapheme: a few characters of it are
+  // looked at, never the whole of a long text.
+  constexpr int kLookAhead = 64;
+  const QString text = QString::fromStdString(LeftWholeB(s, len + kLookAhead));
+  const QString before = QString::fromStdString(whole);
+  if (!text.startsWith(before) || before.toStdString() != whole) return whole;
+  QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+  graphemes.setPosition(static_cast<int>(before.size()));
+  if (graphemes.isAtBoundary()) return whole;
+  const qsizetype cut = graphemes.toPreviousBoundary();
+  return cut <= 0 ? std::string() : text.left(cut).toStdString();
 }
 
 std::string RightB(const std::string& s, int len) {

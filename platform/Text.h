@@ -11,6 +11,9 @@ std::string MidB(const std::string& s, int pos);           // bytes pos..end
 std::string LeftB(const std::string& s, int len);
 // The first len bytes or fewer, so that the last character stays whole.
 std::string LeftWholeB(const std::string& s, int len);
+// The same, cut only between whole graphemes (what a reader sees as one character: a flag, an
+// emoji sequence, a conjunct); as LeftWholeB where s is no valid UTF-8.
+std::string LeftWholeGraphemesB(const std::string& s, int len);
 std::string RightB(const std::string& s, int len);
 int LenB(const std::string& s);
 

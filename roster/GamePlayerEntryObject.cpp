@@ -5,7 +5,7 @@
 namespace {
 std::string Shown(const std::string& name) {
   if (LenB(name) <= GamePlayerEntryObject::kShownNameBytes) return name;
-  return LeftWholeB(name, GamePlayerEntryObject::kShownNameBytes) + "…";
+  return LeftWholeGraphemesB(name, GamePlayerEntryObject::kShownNameBytes) + "…";
 }
 }  // namespace
 

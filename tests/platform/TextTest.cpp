@@ -2,6 +2,9 @@
 
 #include "platform/Text.h"
 
+#include <QString>
+#include <QTextBoundaryFinder>
+
 namespace {
 // "鬼" and "退" and "治" are three bytes each in UTF-8.
 const std::string kOni = "鬼退治";
@@ -53,6 +56,28 @@ TEST(Text, LeftWholeBNeverSplitsACharacter) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(LeftWholeB(c.text, c.len), c.want) << '"' << c.text << "\" " << c.len;
+}
+
+// A long name is shortened for showing: never inside a flag, a family or a conjunct, whatever
+// byte count the cut falls on.
+TEST(Text, LeftWholeGraphemesBNeverSplitsAGrapheme) {
+  const std::string texts[] = {"🇯🇵🇫🇷", "👨‍👩‍👧‍👦x", "क्षत्रिय", "1️⃣2️⃣",
+                               "👍🏽👍🏽"};
+  for (const std::string& text : texts) {
+    const QString whole = QString::fromStdString(text);
+    for (int len = 0; len <= static_cast<int>(text.size()); ++len) {
+      const std::string cut = LeftWholeGraphemesB(text, len);
+      ASSERT_LE(static_cast<int>(cut.size()), len) << text << " " << len;
+      ASSERT_EQ(text.compare(0, cut.size(), cut), 0) << text << " " << len;
+      QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, whole);
+      graphemes.setPosition(static_cast<int>(QString::fromStdString(cut).size()));
+      EXPECT_TRUE(graphemes.isAtBoundary()) << text << " cut at " << len << " bytes";
+    }
+  }
+  const std::string invalid =
+      "ab\x80\x80"
+      "cd";
+  EXPECT_EQ(LeftWholeGraphemesB(invalid, 4), LeftWholeB(invalid, 4));
 }
 
 TEST(Text, ValReadsTheLeadingNumber) {

@@ -137,7 +137,9 @@ TEST(FitToWidth, CutsBetweenGraphemesOnlyAndEndsWhereTheTextReadsLast) {
     EXPECT_EQ(notAsFromUtf8, QList<int>()) << "widths cut otherwise from UTF-8 bytes";
     const QString shown = FitToWidth(text, metrics, 150);
     EXPECT_EQ(EllipsisAtLeft(shown, Qt::LeftToRight), c.rightToLeft);
-    if (c.rightToLeft) EXPECT_TRUE(EllipsisAtLeft(shown, Qt::RightToLeft));
+    if (c.rightToLeft) {
+      EXPECT_TRUE(EllipsisAtLeft(shown, Qt::RightToLeft));
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <QMenuBar>
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <QMouseEvent>
@@ -684,6 +685,14 @@ TEST_F(GuiTest, EndingTheLoopOrATerminationSignalClosesTheWindowsAndRaisesCloseO
                                              "r.AddMenuHandlers", "r.Open", "r.CancelClose(true)",
                                              "r.Close", "app.Close"}));
     EXPECT_EQ(WindowCount(), 0);
+  }
+  // The socket that carries the signal to the loop is neither inherited by a program started
+  // later nor able to stall the signal's handler.
+  for (const int end : {0, 1}) {
+    const int flags = ::fcntl(ApplicationForTesting::SignalSocket(end), F_GETFL);
+    const int fdFlags = ::fcntl(ApplicationForTesting::SignalSocket(end), F_GETFD);
+    EXPECT_NE(flags & O_NONBLOCK, 0) << end;
+    EXPECT_NE(fdFlags & FD_CLOEXEC, 0) << end;
   }
 }
 
