@@ -1,5 +1,6 @@
 #include "foundation/ApplPreferences.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -37,6 +38,9 @@ void ApplPreferences::Constructor(const std::string& fileName, const std::string
   FileCreator = creator;
   ItsData.clear();
   SavedData.clear();
+  BaseFile = {};
+  BaseData.clear();
+  SetRanges.clear();
 }
 
 void ApplPreferences::Save() {
@@ -48,15 +52,62 @@ void ApplPreferences::Restore() {
   ItsData.clear();
   MacRestore();
   SavedData = ItsData;
+  BaseData = ItsData;
+  SetRanges.clear();
 }
 
 void ApplPreferences::MacRestore() {
   ItsData.clear();
   const FolderItemPtr file = MacFileMake(false);
-  if (!file) return;
-  const std::optional<std::string> content = file->ReadAll(MaxFileBytes);
-  if (!content || content->size() < 3) return;
-  if (content->compare(0, 2, kHeader) == 0) ItsData = content->substr(2);
+  BaseFile = ReadDiskCopy(file);
+  ItsData = DataIn(BaseFile).value_or(std::string());
+}
+
+ApplPreferences::DiskCopy ApplPreferences::ReadDiskCopy(const FolderItemPtr& file) {
+  DiskCopy copy;
+  if (!file || !file->Exists()) return copy;
+  copy.present = true;
+  copy.bytes = file->ReadAll(MaxFileBytes);
+  return copy;
+}
+
+std::optional<std::string> ApplPreferences::DataIn(const DiskCopy& copy) {
+  if (!copy.present) return std::string();
+  if (!copy.bytes) return std::nullopt;
+  if (copy.bytes->size() < 3) return std::string();
+  if (copy.bytes->compare(0, 2, kHeader) != 0) return std::nullopt;
+  return copy.bytes->substr(2);
+}
+
+std::unique_ptr<FolderLock> ApplPreferences::LockFolderOf(const FolderItem& file, int* error) {
+  *error = 0;
+  const FolderItemPtr folder = file.Parent();
+  return folder ? FolderLock::Acquire(*folder, 0, error) : nullptr;
+}
+
+std::string ApplPreferences::MergeData(const std::string& disk) {
+  return MergeParts(disk, BaseData, ItsData, SetRanges);
+}
+
+std::string ApplPreferences::MergeParts(const std::string& disk, const std::string& base,
+                                        const std::string& mine, const Ranges& set) {
+  std::string merged = disk;
+  if (merged.size() < mine.size()) merged += mine.substr(merged.size());
+  for (const auto& [first, last] : set) {
+    if (first > mine.size()) continue;
+    const std::size_t length = std::min(last, mine.size()) - first;
+    const std::string ours = mine.substr(first, length);
+    const bool tail = last == std::string::npos;
+    const std::string before =
+        first > base.size() ? std::string() : base.substr(first, tail ? std::string::npos : length);
+    if (ours == before) continue;
+    // Whole ranges, so that a field is never made of digits from two writers.
+    if (tail)
+      merged = merged.substr(0, first) + ours;
+    else
+      merged.replace(first, length, ours);
+  }
+  return merged;
 }
 
 void ApplPreferences::MacSave() {
@@ -66,6 +117,27 @@ void ApplPreferences::MacSave() {
     return;
   }
   SavePath = file->Path().string();
+  // Another copy of the program holds the folder: its files are that copy's to write.
+  int lockError = 0;
+  std::unique_ptr<FolderLock> lock = LockFolderOf(*file, &lockError);
+  if (!lock && lockError == EWOULDBLOCK) {
+    SaveError = EWOULDBLOCK;
+    return;
+  }
+  // Kept once the save is done: the copy holds the folder it writes to for as long as it runs,
+  // whatever folder is at that path now (one made again, put back or linked anew).
+  if (lock) HeldFolderLock = std::move(lock);
+  // A file this copy has not read (changed since, or new) is read first and this copy's changes go
+  // onto it; one that is not ours to read is written over as before, and where there is nothing
+  // (no file, or an empty one) this copy's data is written whole.
+  const DiskCopy onDisk = ReadDiskCopy(file);
+  if (!(onDisk == BaseFile)) {
+    if (const std::optional<std::string> disk = DataIn(onDisk); disk && !disk->empty()) {
+      ItsData = MergeData(*disk);
+      BaseData = *disk;
+    }
+    BaseFile = onDisk;
+  }
   ShadowFiler::RemoveLeftShadows(file);
   ShadowFiler filer(file);
   const FolderItemPtr out = filer.RefShadowFile();
@@ -92,10 +164,23 @@ void ApplPreferences::MacSave() {
   out->SetMacCreator(FileCreator);
   out->SetMacType(kFileType);
   filer.CleanUp();
-  if (filer.RefStatus() != 2) SaveError = LastError();
+  if (filer.RefStatus() != 2) {
+    SaveError = LastError();
+    return;
+  }
+  BaseFile = {true, kHeader + ItsData};
+  BaseData = ItsData;
+  SetRanges.clear();
 }
 
-void ApplPreferences::SetData(const std::string& data) { ItsData = data; }
+void ApplPreferences::SetRange(std::size_t first, std::size_t end) {
+  SetRanges.insert({first, end});
+}
+
+void ApplPreferences::SetData(const std::string& data) {
+  ItsData = data;
+  SetRange(0, std::string::npos);
+}
 
 std::string ApplPreferences::GetData() { return ItsData; }
 
@@ -136,11 +221,14 @@ void ApplPreferences::SetPartData(const std::string& part, int pos) {
   const std::int64_t end = std::int64_t{pos} - 1 + static_cast<std::int64_t>(part.size());
   if (end > static_cast<std::int64_t>(ItsData.size())) return;
   ItsData.replace(static_cast<std::size_t>(pos - 1), part.size(), part);
+  SetRange(static_cast<std::size_t>(pos - 1), static_cast<std::size_t>(end));
 }
 
 bool ApplPreferences::DefaultData(const std::string& defaults) {
   if (defaults.size() <= ItsData.size()) return false;
   ItsData += defaults.substr(ItsData.size());
+  // Defaults are no change of this copy's: a file that has the fields keeps its own.
+  if (BaseData.size() < defaults.size()) BaseData += defaults.substr(BaseData.size());
   return true;
 }
 
@@ -163,6 +251,7 @@ std::string ApplPreferences::GetTailData(int pos) {
 void ApplPreferences::SetTailData(const std::string& part, int pos) {
   if (pos < 1 || static_cast<std::size_t>(pos - 1) > ItsData.size()) return;
   ItsData = ItsData.substr(0, static_cast<std::size_t>(pos - 1)) + part;
+  SetRange(static_cast<std::size_t>(pos - 1), std::string::npos);
 }
 
 Color ApplPreferences::GetPartColor(int pos) {

@@ -1,5 +1,10 @@
 #pragma once
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "platform/Color.h"
 #include "platform/FolderItem.h"
@@ -16,6 +21,13 @@
 // Only a regular file of at most MaxFileBytes is read; anything else under the name reads as no
 // data. A name that leads to a device, FIFO or socket (a file linked to /dev/null, say) is left
 // alone: Save writes nothing there.
+//
+// A save never writes over a file this copy has not read: the store keeps the file as this copy
+// last read or wrote it, and when the file on disk differs from that (another writer, a backup put
+// back, a file that appeared after the start) this copy's changes are merged onto what is on disk
+// (MergeData); the merge is written and becomes the store's data. While another process holds the
+// lock of the file's folder (another copy of the program) Save writes nothing and reports
+// EWOULDBLOCK.
 //
 // Save reports nothing itself; RefSaveError tells afterwards what stopped it, RefSavePath where it
 // wrote or meant to.
@@ -67,6 +79,15 @@ class ApplPreferences {
   // Far above any real store; a bigger file is taken for something else.
   static constexpr std::size_t MaxFileBytes = std::size_t{64} << 20;
 
+  // The byte ranges of the data this copy set, as [first, end); end npos for a tail.
+  using Ranges = std::set<std::pair<std::size_t, std::size_t>>;
+
+  // The settings' merge: this copy's set ranges whose bytes differ from base are laid whole over
+  // the disk's data; everything else is the disk's, and where the disk's data is shorter than
+  // mine the rest is mine (fields the other file lacks).
+  static std::string MergeParts(const std::string& disk, const std::string& base,
+                                const std::string& mine, const Ranges& set);
+
   // The system's error number of what kept the last Save from reaching the disk; 0 when it
   // reached it or had nothing to write (no change, or a device, FIFO or socket under the name).
   int RefSaveError() const { return SaveError; }
@@ -75,6 +96,24 @@ class ApplPreferences {
   const std::string& RefSavePath() const { return SavePath; }
 
  protected:
+  // A file as it was found: whether anything was under the name, and its bytes when they could be
+  // read (a regular file within MaxFileBytes).
+  struct DiskCopy {
+    bool present = false;
+    std::optional<std::string> bytes;
+    bool operator==(const DiskCopy&) const = default;
+  };
+  static DiskCopy ReadDiskCopy(const FolderItemPtr& file);
+  // The store's data in a file's bytes; nullopt when they are not ours to read (no "00" header).
+  static std::optional<std::string> DataIn(const DiskCopy& copy);
+  // The lock of the folder that holds file, when it can be had at once; EWOULDBLOCK in *error while
+  // another process holds it.
+  static std::unique_ptr<FolderLock> LockFolderOf(const FolderItem& file, int* error);
+
+  // This copy's data merged onto disk, the data of a file that changed since this copy last read
+  // or wrote it. The settings' merge by default (MergeParts).
+  virtual std::string MergeData(const std::string& disk);
+
   std::string FileName;
   std::string FileCreator;
   std::string ItsData;
@@ -82,4 +121,14 @@ class ApplPreferences {
   int SaveMode = 0;
   int SaveError = 0;
   std::string SavePath;
+  // The file as this copy last read or wrote it, the data as of then (with the defaults appended
+  // since, which are no change), and the ranges this copy has set since.
+  DiskCopy BaseFile;
+  std::string BaseData;
+  Ranges SetRanges;
+  // The lock of the folder the last save wrote to, held from then on.
+  std::unique_ptr<FolderLock> HeldFolderLock;
+
+ private:
+  void SetRange(std::size_t first, std::size_t end);
 };

@@ -1,8 +1,12 @@
 #include "roster/GamePlayerEntryFile.h"
 
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cstdint>
 #include <limits>
+#include <set>
+#include <tuple>
 
 #include "roster/GamePlayerEntryObject.h"
 #include "roster/GamePlayerEntryRecord.h"
@@ -125,6 +129,142 @@ std::string GamePlayerEntryFile::Write(
     text += "2\t" + std::to_string(r->RefID0()) + "\t" + std::to_string(r->RefID1()) + "\t" +
             std::to_string(r->RefType()) + "\t" + std::to_string(r->RefWin0()) + "\t" +
             std::to_string(r->RefWin1()) + "\t" + std::to_string(r->RefDraw()) + "\r";
+  }
+  return text;
+}
+
+namespace {
+
+// A record's pairing (ID0, ID1, type) as one key.
+using Pairing = std::tuple<int, int, int>;
+using Counts = std::array<std::int64_t, 3>;
+
+// The records of a roster summed by pairing, as loading sums a repeated pairing, with the
+// pairings in the order they first appear.
+struct RecordTable {
+  std::map<Pairing, Counts> counts;
+  std::vector<Pairing> order;
+
+  explicit RecordTable(const std::vector<GamePlayerEntryFile::RecordLine>& lines,
+                       const std::map<int, int>& renumbered = {}) {
+    const auto id = [&](int v) {
+      const auto found = renumbered.find(v);
+      return found == renumbered.end() ? v : found->second;
+    };
+    for (const GamePlayerEntryFile::RecordLine& r : lines) {
+      const Pairing key{id(r.ID0), id(r.ID1), r.Type};
+      const auto [at, added] = counts.try_emplace(key, Counts{0, 0, 0});
+      if (added) order.push_back(key);
+      at->second[0] += r.Win0;
+      at->second[1] += r.Win1;
+      at->second[2] += r.Draw;
+    }
+  }
+  const Counts* Find(const Pairing& key) const {
+    const auto found = counts.find(key);
+    return found == counts.end() ? nullptr : &found->second;
+  }
+};
+
+std::map<int, const GamePlayerEntryFile::PlayerLine*> PlayersByID(const GamePlayerEntryFile& f) {
+  std::map<int, const GamePlayerEntryFile::PlayerLine*> byID;
+  for (const GamePlayerEntryFile::PlayerLine& p : f.Players) byID[p.ID] = &p;
+  return byID;
+}
+
+std::string MainNameOf(const GamePlayerEntryFile& f) {
+  return f.HasMainName ? f.MainName : GamePlayerEntryFile::DefaultMainName;
+}
+
+}  // namespace
+
+GamePlayerEntryFile::Merged GamePlayerEntryFile::Merge(const std::string& diskText,
+                                                       const std::string& baseText,
+                                                       const std::string& mineText) {
+  const GamePlayerEntryFile disk = Read(diskText), base = Read(baseText), mine = Read(mineText);
+  GamePlayerEntryFile result;
+  result.EntryEnable = mine.EntryEnable != base.EntryEnable ? mine.EntryEnable : disk.EntryEnable;
+  const bool renamed = MainNameOf(mine) != MainNameOf(base);
+  result.HasMainName = true;
+  result.MainName = renamed ? MainNameOf(mine) : MainNameOf(disk);
+
+  const auto baseByID = PlayersByID(base), mineByID = PlayersByID(mine);
+  std::set<int> diskPlayers;
+  for (const PlayerLine& p : disk.Players) {
+    diskPlayers.insert(p.ID);
+    const auto inBase = baseByID.find(p.ID);
+    const auto inMine = mineByID.find(p.ID);
+    if (inBase != baseByID.end() && inMine == mineByID.end()) continue;  // deleted here
+    PlayerLine merged = p;
+    if (inBase != baseByID.end()) {
+      if (inMine->second->Name != inBase->second->Name) merged.Name = inMine->second->Name;
+      if (inMine->second->Level != inBase->second->Level) merged.Level = inMine->second->Level;
+    }
+    result.Players.push_back(merged);
+  }
+  std::set<int> diskUses = diskPlayers;
+  for (const RecordLine& r : disk.Records) diskUses.insert({r.ID0, r.ID1});
+
+  Merged out;
+  int next = std::max(disk.LastID, mine.LastID);
+  std::set<int> placed;
+  for (const PlayerLine& p : mine.Players) {
+    if (!placed.insert(p.ID).second) continue;
+    if (baseByID.count(p.ID)) {
+      // Known to both: merged above, or gone from an older file put back, and kept.
+      if (!diskPlayers.count(p.ID)) result.Players.push_back(p);
+      continue;
+    }
+    PlayerLine added = p;
+    if ((diskUses.count(p.ID) || p.ID <= disk.LastID) && next < INT_MAX) {
+      added.ID = ++next;
+      out.renumbered[p.ID] = added.ID;
+    }
+    result.Players.push_back(added);
+  }
+  result.LastID = next;
+
+  const RecordTable diskRecords(disk.Records), baseRecords(base.Records),
+      mineRecords(mine.Records, out.renumbered);
+  const auto add = [&](const Pairing& key) {
+    const Counts* d = diskRecords.Find(key);
+    const Counts* b = baseRecords.Find(key);
+    const Counts* m = mineRecords.Find(key);
+    Counts c{};
+    for (std::size_t k = 0; k < c.size(); ++k) {
+      const std::int64_t onDisk = d ? (*d)[k] : 0, before = b ? (*b)[k] : 0, now = m ? (*m)[k] : 0;
+      c[k] = std::clamp<std::int64_t>(std::max(onDisk, before) + now - before, 0,
+                                      GamePlayerEntryRecord::MaxCount);
+    }
+    // A record deleted here goes, unless games were recorded for it elsewhere since.
+    if (!m && b && c == Counts{0, 0, 0}) return;
+    result.Records.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key),
+                              static_cast<int>(c[0]), static_cast<int>(c[1]),
+                              static_cast<int>(c[2])});
+  };
+  for (const Pairing& key : diskRecords.order) add(key);
+  for (const Pairing& key : mineRecords.order)
+    if (!diskRecords.Find(key)) add(key);
+  out.text = result.Text();
+  return out;
+}
+
+std::string GamePlayerEntryFile::Text() const {
+  std::set<int> ids;
+  for (const PlayerLine& p : Players) ids.insert(p.ID);
+  const auto exists = [&](int id) { return id <= 0 || ids.count(id) > 0; };
+  std::string text =
+      std::string("0\t") + (EntryEnable ? "1" : "0") + "\t" + std::to_string(LastID) + "\r";
+  text += "1\t0\t" + CleanName(HasMainName ? MainName : DefaultMainName) + "\t0\r";
+  // "出" is saved as "欠", as the roster saves it.
+  for (const PlayerLine& p : Players)
+    text += "1\t" + std::to_string(p.ID) + "\t" + CleanName(p.Name) + "\t" +
+            std::to_string(p.Level == 2 ? 3 : p.Level) + "\r";
+  for (const RecordLine& r : Records) {
+    if (!exists(r.ID0) || !exists(r.ID1)) continue;
+    text += "2\t" + std::to_string(r.ID0) + "\t" + std::to_string(r.ID1) + "\t" +
+            std::to_string(r.Type) + "\t" + std::to_string(r.Win0) + "\t" + std::to_string(r.Win1) +
+            "\t" + std::to_string(r.Draw) + "\r";
   }
   return text;
 }

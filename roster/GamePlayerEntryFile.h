@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ class GamePlayerEntryFile {
   };
 
   static constexpr char DefaultText[] = "0\t0\t0\r";
+  // The main player's name where the file names none.
+  static constexpr char DefaultMainName[] = "権兵衛";
   static constexpr int MaxGameType = 999;
 
   // Parses text line by line. CR, LF and CR LF all end a line, so a file whose line ends an editor
@@ -46,6 +49,25 @@ class GamePlayerEntryFile {
                            const std::vector<std::shared_ptr<GamePlayerEntryObject>>& humans,
                            const std::vector<std::shared_ptr<GamePlayerEntryObject>>& macs,
                            const std::vector<std::shared_ptr<GamePlayerEntryRecord>>& records);
+
+  // The roster a save writes over a file this copy has not read (disk): the disk's roster with this
+  // copy's changes since base (the file as it last read or wrote it) laid on it. Each pairing's
+  // wins and draws get this copy's change since base added; counts the disk holds below base's
+  // (an older copy put back) count as base's, so that no game this copy knew is lost, and a record
+  // deleted here takes off only what base had. Players added here keep their IDs unless the disk
+  // uses them (a player or record with the ID, or a last ID at or above it): then they, and their
+  // records, take fresh IDs. Renames, level changes and deletions made here apply to the disk's
+  // player of the same ID; players base and mine have that the disk lacks stay. The switch and the
+  // main name are mine where this copy changed them, the last ID the larger.
+  struct Merged {
+    std::string text;
+    std::map<int, int> renumbered;  // a player added here: its ID here, its ID in text
+  };
+  static Merged Merge(const std::string& disk, const std::string& base, const std::string& mine);
+
+  // The text of this roster, laid out as Write lays out a roster: records whose person is not a
+  // player of it are left out.
+  std::string Text() const;
 
   // A name with every TAB, CR and LF replaced by a space: those bytes would split the file's
   // fields and lines.

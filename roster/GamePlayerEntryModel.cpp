@@ -46,44 +46,70 @@ bool GamePlayerEntryModel::SetupData(const std::string& fileName, const std::str
   if (!ItsApplPreferences->DefaultData(GamePlayerEntryFile::DefaultText)) {
     const GamePlayerEntryFile file = GamePlayerEntryFile::Read(ItsApplPreferences->GetData());
     if (file.EntryEnable) IsEntryEnable = true;
-    ItsLastID = file.LastID;
-    if (file.HasMainName) ItsHumanPlayerArrey[0]->SetName(file.MainName);
-    for (const GamePlayerEntryFile::PlayerLine& line : file.Players) {
-      auto player = std::make_shared<GamePlayerEntryObject>(line.ID);
-      player->SetName(line.Name);
-      player->SetLevel(line.Level);
-      ItsHumanPlayerArrey.push_back(player);
-    }
-    // Each line finds its pairing's record through an index made for this load, as SarchRecord
-    // would find it (the last record of the pairing), without a scan of the records per line.
-    // Ordered, so that no choice of IDs in a file makes a lookup slower than a logarithm.
-    std::map<Pairing, int> index;
-    for (int i = 0; i < static_cast<int>(ItsGameRecordArrey.size()); ++i) {
-      GamePlayerEntryRecord& r = *ItsGameRecordArrey[i];
-      index[{r.RefID0(), r.RefID1(), r.RefType()}] = i;
-    }
-    ItsGameRecordArrey.reserve(ItsGameRecordArrey.size() + file.Records.size());
-    for (const GamePlayerEntryFile::RecordLine& line : file.Records) {
-      const auto [at, added] = index.try_emplace({line.ID0, line.ID1, line.Type},
-                                                 static_cast<int>(ItsGameRecordArrey.size()));
-      if (!added) {
-        ItsGameRecordArrey[at->second]->MergeRecord(line.Win0, line.Win1, line.Draw);
-      } else {
-        auto record = std::make_shared<GamePlayerEntryRecord>(line.ID0, line.ID1, line.Type);
-        record->SetRecord(line.Win0, line.Win1, line.Draw);
-        ItsGameRecordArrey.push_back(record);
-      }
-    }
+    Load(file);
   }
   IsEntryChanged = true;
   return true;
 }
 
+void GamePlayerEntryModel::Load(const GamePlayerEntryFile& file) {
+  ItsLastID = file.LastID;
+  if (file.HasMainName) ItsHumanPlayerArrey[0]->SetName(file.MainName);
+  for (const GamePlayerEntryFile::PlayerLine& line : file.Players) {
+    auto player = std::make_shared<GamePlayerEntryObject>(line.ID);
+    player->SetName(line.Name);
+    player->SetLevel(line.Level);
+    ItsHumanPlayerArrey.push_back(player);
+  }
+  // Each line finds its pairing's record through an index made for this load, as SarchRecord
+  // would find it (the last record of the pairing), without a scan of the records per line.
+  // Ordered, so that no choice of IDs in a file makes a lookup slower than a logarithm.
+  std::map<Pairing, int> index;
+  for (int i = 0; i < static_cast<int>(ItsGameRecordArrey.size()); ++i) {
+    GamePlayerEntryRecord& r = *ItsGameRecordArrey[i];
+    index[{r.RefID0(), r.RefID1(), r.RefType()}] = i;
+  }
+  ItsGameRecordArrey.reserve(ItsGameRecordArrey.size() + file.Records.size());
+  for (const GamePlayerEntryFile::RecordLine& line : file.Records) {
+    const auto [at, added] = index.try_emplace({line.ID0, line.ID1, line.Type},
+                                               static_cast<int>(ItsGameRecordArrey.size()));
+    if (!added) {
+      ItsGameRecordArrey[at->second]->MergeRecord(line.Win0, line.Win1, line.Draw);
+    } else {
+      auto record = std::make_shared<GamePlayerEntryRecord>(line.ID0, line.ID1, line.Type);
+      record->SetRecord(line.Win0, line.Win1, line.Draw);
+      ItsGameRecordArrey.push_back(record);
+    }
+  }
+}
+
 void GamePlayerEntryModel::SavePrefs() {
   if (!IsEnvironmentAvail || !ItsApplPreferences) return;
-  ItsApplPreferences->SetData(GamePlayerEntryFile::Write(
-      IsEntryEnable, ItsLastID, ItsHumanPlayerArrey, ItsMacPlayerArrey, ItsGameRecordArrey));
+  const std::string text = GamePlayerEntryFile::Write(IsEntryEnable, ItsLastID, ItsHumanPlayerArrey,
+                                                      ItsMacPlayerArrey, ItsGameRecordArrey);
+  ItsApplPreferences->SetData(text);
   ItsApplPreferences->Save();
+  IsMerged = ItsApplPreferences->GetData() != text;
+  if (IsMerged) Reload();
+}
+
+void GamePlayerEntryModel::Reload() {
+  // The sides stay on their players, by ID, through the new IDs the merge gave players added here.
+  std::array<int, 2> sides{0, 0};
+  if (!ItsPlayerSet.empty())
+    for (int s = 0; s < 2; ++s) sides[s] = ItsPlayerSet[CurrentPlayerIndex[s]]->RefID();
+  if (const auto* store = dynamic_cast<const GamePlayerEntryStore*>(ItsApplPreferences.get()))
+    for (int& id : sides)
+      if (const auto moved = store->RefRenumbered().find(id); moved != store->RefRenumbered().end())
+        id = moved->second;
+  const GamePlayerEntryFile file = GamePlayerEntryFile::Read(ItsApplPreferences->GetData());
+  IsEntryEnable = file.EntryEnable;
+  ItsHumanPlayerArrey.resize(1);
+  ItsGameRecordArrey.clear();
+  Load(file);
+  MakePlayerSetFor(sides);
+  // Left set, so that whoever shows the set (the side menus) builds it again.
+  IsEntryChanged = true;
 }
 
 int GamePlayerEntryModel::RefSaveError() const {
@@ -101,7 +127,7 @@ void GamePlayerEntryModel::Initialize() {
   DefaultPlayer = std::make_shared<GamePlayerEntryObject>(0);
   DefaultPlayer->SetName("人間");
   auto main = std::make_shared<GamePlayerEntryObject>(0);
-  main->SetName("権兵衛");
+  main->SetName(GamePlayerEntryFile::DefaultMainName);
   if (ItsHumanPlayerArrey.empty())
     ItsHumanPlayerArrey.push_back(main);
   else
@@ -136,11 +162,15 @@ void GamePlayerEntryModel::DefineGameType(const std::string& types) {
 bool GamePlayerEntryModel::MakePlayerSet() {
   if (IsGameBusy) return false;
   if (!IsEntryChanged) return false;
-  IsEntryChanged = false;
   std::array<int, 2> ids{0, 0};
   if (!ItsPlayerSet.empty())
     for (int s = 0; s < 2; ++s) ids[s] = ItsPlayerSet[CurrentPlayerIndex[s]]->RefID();
+  MakePlayerSetFor(ids);
+  return true;
+}
 
+void GamePlayerEntryModel::MakePlayerSetFor(const std::array<int, 2>& ids) {
+  IsEntryChanged = false;
   ItsPlayerSet.clear();
   ItsPlayerSet.push_back(IsEntryEnable ? ItsHumanPlayerArrey[0] : DefaultPlayer);
   if (IsEntryEnable)
@@ -154,7 +184,6 @@ bool GamePlayerEntryModel::MakePlayerSet() {
     if (ItsPlayerSet[i]->RefID() == ids[0]) CurrentPlayerIndex[0] = i;
     if (ItsPlayerSet[i]->RefID() == ids[1]) CurrentPlayerIndex[1] = i;
   }
-  return true;
 }
 
 int GamePlayerEntryModel::SarchRecord(int id0, int id1, int type) {

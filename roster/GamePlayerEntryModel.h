@@ -5,6 +5,7 @@
 #include <vector>
 
 class ApplPreferences;
+class GamePlayerEntryFile;
 class GamePlayerEntryObject;
 class GamePlayerEntryRecord;
 
@@ -30,11 +31,16 @@ class GamePlayerEntryModel {
   // Opens the record store for fileName and creator and loads the file into the roster; false,
   // with nothing opened or loaded, for an empty file name or a creator that is not 4 bytes.
   virtual bool SetupData(const std::string& fileName, const std::string& creator);
+  // Saves the roster. A file that changed on disk since this roster last read or wrote it is read
+  // first and this roster's changes merged onto it; the roster then shows the merge (games
+  // recorded elsewhere appear), the sides staying on their players.
   virtual void SavePrefs();
   // What kept the last SavePrefs from reaching the disk, as the system's error number (0 when it
   // did, or had nothing to write), and the file it meant to write.
   int RefSaveError() const;
   std::string RefSavePath() const;
+  // Whether the last SavePrefs took in a file changed on disk, so that the roster changed.
+  bool RefMerged() const { return IsMerged; }
   virtual void Initialize();
   virtual bool MakePlayerSet();
   virtual void DefineMacPlayer(const std::string& names);
@@ -114,6 +120,13 @@ class GamePlayerEntryModel {
   bool IsCurrentEnable = false;
 
  private:
+  // Adds the players and records of file to the roster.
+  void Load(const GamePlayerEntryFile& file);
+  // Takes the store's data as the roster after a save merged it.
+  void Reload();
+  // Builds the player set, each side on the player of its ID (entry 0 when it is not there).
+  void MakePlayerSetFor(const std::array<int, 2>& ids);
+  bool IsMerged = false;
   // The current pairing's record, nullptr while games are not recorded or it has none yet.
   std::shared_ptr<GamePlayerEntryRecord> CurrentRecord();
   bool IsEditableRow(int row) const;

@@ -2,27 +2,45 @@
 
 #include <cerrno>
 
+#include "roster/GamePlayerEntryFile.h"
+
 namespace {
 constexpr int kMaxSetAsideNames = 1000;
+
+// An empty file holds nothing to lose; anything else that is not ours would be overwritten. A
+// device, FIFO or socket under the name is never written, so nothing needs to go aside.
+bool Unreadable(const FolderItem& file, const std::optional<std::string>& content) {
+  if (file.Special()) return false;
+  return !content || (!content->empty() && content->rfind("00", 0) != 0);
 }
+}  // namespace
 
 GamePlayerEntryStore::GamePlayerEntryStore(const std::string& fileName, const std::string& creator)
     : ApplPreferences(fileName, creator) {}
 
 void GamePlayerEntryStore::MacRestore() {
   ApplPreferences::MacRestore();
-  IsUnreadable = false;
   const FolderItemPtr file = MacFileMake(false);
-  // A device, FIFO or socket under the name is never written, so nothing needs to go aside.
-  if (!file || file->Special()) return;
-  // An empty file holds nothing to lose; anything else that is not ours would be overwritten.
-  const std::optional<std::string> content = file->ReadAll(MaxFileBytes);
-  IsUnreadable = !content || (!content->empty() && content->rfind("00", 0) != 0);
+  IsUnreadable = file && BaseFile.present && Unreadable(*file, BaseFile.bytes);
 }
 
 void GamePlayerEntryStore::MacSave() {
+  Renumbered.clear();
+  const FolderItemPtr file = MacFileMake(true);
+  int lockError = 0;
+  // Held through the save below, which shares it.
+  const std::unique_ptr<FolderLock> lock = file ? LockFolderOf(*file, &lockError) : nullptr;
+  if (file && !lock && lockError == EWOULDBLOCK) {
+    SavePath = file->Path().string();
+    SaveError = EWOULDBLOCK;
+    return;
+  }
+  if (file) {
+    // What was put there since this copy read or wrote the file is judged anew.
+    if (const DiskCopy onDisk = ReadDiskCopy(file); !(onDisk == BaseFile))
+      IsUnreadable = onDisk.present && Unreadable(*file, onDisk.bytes);
+  }
   if (IsUnreadable) {
-    const FolderItemPtr file = MacFileMake(false);
     if (const int error = SetAside(file)) {
       SavePath = file->Path().string();
       SaveError = error;
@@ -34,6 +52,12 @@ void GamePlayerEntryStore::MacSave() {
   // The roster is saved after every recorded game, so the file holds what was written last, not
   // what was read at the start: a roster brought back to that must still be written.
   if (SaveError == 0) SavedData = ItsData;
+}
+
+std::string GamePlayerEntryStore::MergeData(const std::string& disk) {
+  GamePlayerEntryFile::Merged merged = GamePlayerEntryFile::Merge(disk, BaseData, ItsData);
+  Renumbered = std::move(merged.renumbered);
+  return std::move(merged.text);
 }
 
 int GamePlayerEntryStore::SetAside(const FolderItemPtr& file) {

@@ -474,7 +474,20 @@ void GamePlayerEntryWindow::GameStart() {
 }
 
 void GamePlayerEntryWindow::GameEnd(int result) {
-  if (ItsModel.GameEnd(result)) MakeGameRecordSelection();
+  if (!ItsModel.GameEnd(result)) return;
+  // The save took in a file changed on disk: the list and the menus show the roster it made.
+  if (ItsModel.RefMerged()) {
+    SetupControls();
+    MakePlayerMenus();
+  }
+  MakeGameRecordSelection();
+  const int error = ItsModel.RefSaveError();
+  if (error == 0) {
+    IsSaveFailureTold = false;
+  } else if (!IsSaveFailureTold) {
+    IsSaveFailureTold = true;
+    if (GameSaveFailed) GameSaveFailed(ItsModel.RefSavePath(), error);
+  }
 }
 
 void GamePlayerEntryWindow::SetupMenus(MenuItemPtr menu0, MenuItemPtr menu1, int type0, int type1) {

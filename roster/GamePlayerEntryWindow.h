@@ -76,6 +76,10 @@ class GamePlayerEntryWindow : public Window {
   // file and the system's error number; true asks for another try. A quit that may not wait for
   // the player (Application::QuitForced) raises it not: it tries once more and goes.
   std::function<bool(const std::string& file, int error)> SaveFailed;
+  // Raised when the roster file could not be saved after a recorded game, with the file and the
+  // system's error number: once for a run of failed saves, and again only after one reached the
+  // disk.
+  std::function<void(const std::string& file, int error)> GameSaveFailed;
 
  protected:
   virtual void SetupControls();
@@ -118,6 +122,7 @@ class GamePlayerEntryWindow : public Window {
 
  private:
   void DisarmRecordDeletion();
+  bool IsSaveFailureTold = false;
   void MoveEntry(int r, int to);
 
   // The selected player's name as the name field showed it before any typing.

@@ -22,7 +22,8 @@ std::string ErrorReason(int error) {
     case ENAMETOOLONG: return "ファイルの名前か場所が長すぎます。";
     case EBUSY:
     case ETXTBSY: return "ファイルがほかで使われています。";
-    case EAGAIN: return "ファイルがほかのプログラムに使われています。";
+    // EWOULDBLOCK: a save finds the folder's lock held by another copy of the program.
+    case EAGAIN: return "ほかに起動しているRuvakiSendoruが、このフォルダを使っています。";
     case EMFILE:
     case ENFILE: return "開いているファイルが多すぎます。";
     case ENOMEM: return "メモリが足りません。";

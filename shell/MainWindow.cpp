@@ -334,6 +334,10 @@ void MainWindow::TheGamePlayerEntry_Created(GamePlayerEntryInterface&,
   const int type0 = prefs ? SettingsString::StartupPlayerType(*prefs, 0) : 0;
   const int type1 = prefs ? SettingsString::StartupPlayerType(*prefs, 1) : 0;
   window.SetupMenus(GameMenuTurn0(), GameMenuTurn1(), type0, type1);
+  // A game that could not be saved is told at once, not first at quit.
+  window.GameSaveFailed = [](const std::string& file, int error) {
+    QuitSaveAlert::TellNotSaved({"対戦成績", file, error});
+  };
   // The roster window saves the roster once as it closes on the way out; a failure is asked about
   // at the application's close, together with the settings'.
   if (Appl* app = ThisAppl()) {

@@ -19,6 +19,16 @@ std::vector<Unsaved> Failed(const std::vector<QuitFile>& files) {
 bool QuitForced() { return App() && App()->QuitForced(); }
 }  // namespace
 
+void TellNotSaved(const Unsaved& unsaved) {
+  MessageDialog alert;
+  alert.Title = "保存できません";
+  alert.Message = unsaved.what + "を保存できませんでした。";
+  alert.Explanation = "ファイル：" + unsaved.file + "\n理由：" + ErrorReason(unsaved.error) +
+                      "\n\n原因を取り除くと、次の対戦の後か終了するときに、もう一度保存します。";
+  alert.ActionButton = "OK";
+  alert.ShowModal();
+}
+
 bool AskRetry(const std::vector<Unsaved>& unsaved) {
   std::string whats;
   std::string details;

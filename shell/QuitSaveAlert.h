@@ -23,6 +23,10 @@ struct QuitFile {
   std::function<int(std::string& file)> lastError;
 };
 
+// Tells the player at once, while the program runs, that a file could not be saved and why; the
+// next save (after the next game, or at quit) tries again.
+void TellNotSaved(const Unsaved& unsaved);
+
 // Asks the player about every file of unsaved at once; true for another try.
 bool AskRetry(const std::vector<Unsaved>& unsaved);
 

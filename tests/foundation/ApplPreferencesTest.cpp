@@ -150,6 +150,46 @@ TEST(ApplPreferencesParts, DefaultDataAppendsOnlyTheMissingTail) {
   EXPECT_EQ(longer.GetData(), "ABCDEFGHIJKLMNOP");
 }
 
+// The settings' merge onto a file another writer changed: the ranges this copy set and changed are
+// laid whole over the disk's data, everything else is the disk's.
+TEST(ApplPreferencesMerge, LaysTheRangesThisCopyChangedWholeOverTheDisksData) {
+  using Ranges = ApplPreferences::Ranges;
+  constexpr std::size_t kTail = std::string::npos;
+  const struct {
+    const char* what;
+    std::string disk, base, mine;
+    Ranges set;
+    std::string merged;
+  } cases[] = {
+      {"another writer's field kept beside mine", "1000", "0000", "0020", {{2, 3}}, "1020"},
+      {"a field set back to the base's bytes is no change",
+       "1111",
+       "0000",
+       "0000",
+       {{1, 2}},
+       "1111"},
+      {"a field laid whole, never mixed digit by digit",
+       "X5999",
+       "X5030",
+       "X5031",
+       {{1, 5}},
+       "X5031"},
+      {"unset bytes that differ from the base are not mine",
+       "1111",
+       "0000",
+       "0022",
+       {{3, 4}},
+       "1112"},
+      {"a shorter file takes the fields it lacks from mine", "12", "0000", "0030", {}, "1230"},
+      {"no file on disk: mine", "", "0000", "0030", {{2, 3}}, "0030"},
+      {"a tail set replaces the disk's tail", "ABCDEF", "ABC", "ABXY", {{2, kTail}}, "ABXY"},
+      {"a tail set and unchanged keeps the disk's", "ABCDEF", "ABC", "ABC", {{2, kTail}}, "ABCDEF"},
+      {"the whole data set", "outside", "A", "B", {{0, kTail}}, "B"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ApplPreferences::MergeParts(c.disk, c.base, c.mine, c.set), c.merged) << c.what;
+}
+
 TEST(ApplPreferencesParts, VersionInfo) { EXPECT_EQ(Store().VersionInfo(), "2011-12-04,1"); }
 
 // The preference store against a preferences folder of its own.
@@ -263,9 +303,65 @@ TEST_F(PrefsFile, SaveWritesOnlyWhenTheDataDiffersFromWhatWasRestored) {
   prefs.SetSaveMode(1);
   prefs.Save();
   EXPECT_EQ(Content(kSettingsName), "00A");
+  prefs.SetData("C");
+  prefs.Save();
+  EXPECT_EQ(Content(kSettingsName), "00C");
   WriteFile(kSettingsName, "00outside", "RvSd");
   prefs.Save();
-  EXPECT_EQ(Content(kSettingsName), "00A") << "save mode writes every time";
+  EXPECT_EQ(Content(kSettingsName), "00outside")
+      << "save mode writes every time, yet nothing of this copy's over another writer's change";
+}
+
+// A file this copy has not read (changed by another writer since, or made after the start) is read
+// at the save: the other writer's settings stay, this copy's changes go on them, and the result is
+// the store's data from then on.
+TEST_F(PrefsFile, ASaveReadsAFileThatChangedOnDiskFirstAndKeepsTheOtherWritersSettings) {
+  const struct {
+    const char* what;
+    bool fileAtStart;
+  } cases[] = {{"changed since it was read", true}, {"made after the start", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(PathOf(kSettingsName));
+    if (c.fileAtStart) WriteFile(kSettingsName, "00" + kDefaults, "RvSd");
+    ApplPreferences prefs(kSettingsName, "RvSd");
+    prefs.Restore();
+    prefs.DefaultData(kDefaults);
+    prefs.SetPartData("2", 4);  // the computer level
+    prefs.SetPartData("1", 1);  // quick kick, set back below
+    prefs.SetPartData("0", 1);
+    // Another writer: quick kick on, the record window moved.
+    WriteFile(kSettingsName, "0013031051005030", "RvSd");
+    prefs.Save();
+    EXPECT_EQ(prefs.RefSaveError(), 0);
+    EXPECT_EQ(Content(kSettingsName), "0013021051005030");
+    EXPECT_EQ(prefs.GetData(), "13021051005030");
+    // The merge is the base of the next save, which writes this copy's data as it is.
+    prefs.SetPartData("3", 5);
+    prefs.Save();
+    EXPECT_EQ(Content(kSettingsName), "0013023051005030");
+  }
+}
+
+// Another copy of the program holds the folder: a save writes nothing and says so, and goes
+// through once that copy has gone.
+TEST_F(PrefsFile, ASaveWritesNothingWhileAnotherCopyHoldsTheFolder) {
+  WriteFile(kSettingsName, "00" + kDefaults, "RvSd");
+  ApplPreferences prefs(kSettingsName, "RvSd");
+  prefs.Restore();
+  prefs.SetPartData("1", 1);
+  {
+    FolderLockedElsewhere other(config_.Path());
+    ASSERT_TRUE(other.Held());
+    prefs.Save();
+    EXPECT_EQ(prefs.RefSaveError(), EWOULDBLOCK);
+    EXPECT_EQ(prefs.RefSavePath(), PathOf(kSettingsName).string());
+    EXPECT_EQ(Content(kSettingsName), "00" + kDefaults);
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{kSettingsName});
+  }
+  prefs.Save();
+  EXPECT_EQ(prefs.RefSaveError(), 0);
+  EXPECT_EQ(Content(kSettingsName), "001" + kDefaults.substr(1));
 }
 
 TEST_F(PrefsFile, AStoreNeverRestoredWritesWhileItHasData) {

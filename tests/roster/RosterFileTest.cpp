@@ -251,10 +251,9 @@ TEST_F(RosterModelTest, ADeviceFifoOrSocketInPlaceOfTheFileIsNeitherReadNorSetAs
     ASSERT_TRUE(M().NewEntry());
     M().SavePrefs();
     EXPECT_EQ(FileTypeOf(path), type) << NameOf(kind);
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(config_.Path()),
-                            std::filesystem::directory_iterator()),
-              1)
-        << NameOf(kind) << ": nothing set aside, nothing written beside it";
+    for (const auto& entry : std::filesystem::directory_iterator(config_.Path()))
+      EXPECT_TRUE(entry.path() == path || entry.path().filename() == FolderLock::FolderName)
+          << NameOf(kind) << ": " << entry.path() << " set aside or written beside it";
   }
 }
 

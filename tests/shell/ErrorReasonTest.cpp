@@ -9,7 +9,9 @@
 
 namespace {
 
-bool HasAsciiLetter(const std::string& s) {
+// The program's own name aside, which a reason may give.
+bool HasAsciiLetter(std::string s) {
+  for (std::size_t at; (at = s.find("RuvakiSendoru")) != std::string::npos;) s.erase(at, 13);
   for (char c : s)
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
   return false;

@@ -1,8 +1,9 @@
 // The real program on a virtual desktop, as a player meets it: one running copy per preferences
 // folder whatever the folders hold and whoever made what, reached by the player's own processes
 // only; every finished game on
-// disk at once, a quit that does not wait on another process's lock, and the roster window's level
-// pop-up.
+// disk at once (or the player told at once that it is not), no game lost to a roster file changed
+// on disk while the program runs, a quit that does not wait on another process's lock, and the
+// roster window's level pop-up.
 #include <gtest/gtest.h>
 
 #include <grp.h>
@@ -54,6 +55,8 @@ const char kMainTitle[] = "RuvakiSendoru";
 // The strong computer level against the weak one, whose games end soonest; the roster on.
 const char kComputersPlay[] = "03131050305030";
 const char kRosterOn[] = "0\t1\t0\r";
+// The message box that tells of a file that could not be saved.
+const char kNotSavedTitle[] = "保存できません";
 
 class RealProgram : public ::testing::Test {
  protected:
@@ -138,6 +141,20 @@ class RealProgram : public ::testing::Test {
   }
 
   int RecordedGames() const { return RecordedGamesIn(config_ / kRosterFileName); }
+
+  // Plays a game whose save fails: the player is told at once, while the program runs, in a
+  // message box, which is answered. True once the game is over.
+  bool PlayGameToldNotSaved(Process& program, unsigned long main) {
+    if (!desktop_->Activate(main) ||
+        !WaitFor([&] { return StartButtonShowsItsArrow(*desktop_, main); }, milliseconds(30000)))
+      return false;
+    desktop_->Key("ctrl+t");
+    const unsigned long told =
+        desktop_->WindowOf(program.Pid(), kNotSavedTitle, true, milliseconds(240000));
+    if (told == 0 || !program.Running() || !desktop_->Activate(told)) return false;
+    desktop_->Key("Return");
+    return WaitFor([&] { return StartButtonShowsItsArrow(*desktop_, main); }, milliseconds(30000));
+  }
 
   // Every entry of the preferences folder with its type, its content (a regular file's) and
   // modification time.
@@ -616,7 +633,7 @@ TEST_F(RealProgram, EveryFinishedGameIsOnDiskWhenTheProgramIsKilled) {
 }
 
 // A folder that takes no new file (immutable, which holds for root too) during a game, and takes
-// files again before the next: the next game's save brings both.
+// files again before the next: the player is told at once, and the next game's save brings both.
 TEST_F(RealProgram, AGameTheFolderCouldNotTakeIsSavedWithTheNext) {
   ComputersPlayAndRecord();
   Process& first = Start("first");
@@ -625,7 +642,7 @@ TEST_F(RealProgram, AGameTheFolderCouldNotTakeIsSavedWithTheNext) {
   {
     ImmutableFolder immutable(config_);
     if (!immutable.Set()) GTEST_SKIP() << "the file system cannot make a folder immutable";
-    ASSERT_TRUE(PlayGame(*desktop_, main));
+    ASSERT_TRUE(PlayGameToldNotSaved(first, main)) << "the failed save was not told at once";
     EXPECT_EQ(RecordedGames(), 0) << "the folder took a file";
   }
   ASSERT_TRUE(PlayGame(*desktop_, main));
@@ -748,10 +765,11 @@ TEST_F(RealProgram, AFloodOfConnectionsShowsTheRunningCopyOnce) {
 }
 
 // A preferences folder that is full from a game's end through the quit (a small file system, filled
-// up). The game stays in memory: a quit tells the player and waits, and another try once space is
-// freed saves the game; a termination signal ends the alert and tries once more. A termination
-// signal alone asks nothing and goes; for that case a roster file as an editor leaves it (LF line
-// ends, which the program writes back as CR) is something to save without playing a game.
+// up). The player is told at once, while the program runs, and the game stays in memory: a quit
+// tells the player again and waits, and another try once space is freed saves the game; a
+// termination signal ends the alert and tries once more. A termination signal alone asks nothing
+// and goes; for that case a roster file as an editor leaves it (LF line ends, which the program
+// writes back as CR) is something to save without playing a game.
 TEST_F(RealProgram, AGameAFullFolderCouldNotTakeIsToldAtQuitAndSavedByAnotherTry) {
   enum class End { RetryOnceFreed, SignalOnceFreed, SignalWhileFull };
   const struct Case {
@@ -763,7 +781,7 @@ TEST_F(RealProgram, AGameAFullFolderCouldNotTakeIsToldAtQuitAndSavedByAnotherTry
       {"a termination signal once space is freed", End::SignalOnceFreed, 1},
       {"a termination signal while full", End::SignalWhileFull, 0},
   };
-  const char kAlertTitle[] = "保存できません";
+  const char* const kAlertTitle = kNotSavedTitle;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SmallFileSystem small(config_, 1 << 20);
@@ -777,7 +795,7 @@ TEST_F(RealProgram, AGameAFullFolderCouldNotTakeIsToldAtQuitAndSavedByAnotherTry
     ASSERT_NE(main, 0UL);
     ASSERT_TRUE(small.Fill());
     if (play) {
-      ASSERT_TRUE(PlayGame(*desktop_, main));
+      ASSERT_TRUE(PlayGameToldNotSaved(program, main)) << "the failed save was not told at once";
     }
     EXPECT_EQ(ReadFile(config_ / kRosterFileName), before) << "the full folder took a file";
 
@@ -808,6 +826,51 @@ TEST_F(RealProgram, AGameAFullFolderCouldNotTakeIsToldAtQuitAndSavedByAnotherTry
     if (!play) {
       EXPECT_EQ(ReadFile(config_ / kRosterFileName), before);
     }
+  }
+}
+
+// A roster file changed on disk while the program runs, as a player's system changes it: one put in
+// place after the start (from a share, another machine), or an older copy put back (a restore from
+// a backup). The program reads it before it saves over it: after the quit every game of the file
+// and every game the program recorded is on disk.
+TEST_F(RealProgram, NoGameIsLostToARosterFileChangedWhileTheProgramRuns) {
+  // Ten games of the pairing the computers play, strong against weak.
+  const std::string tenGames = std::string(kRosterOn) + "2\t-3\t-1\t0\t6\t3\t1\r";
+  const struct Case {
+    const char* what;
+    std::optional<std::string> atStart;  // the roster file at the start; none: no file
+    int gamesBefore;                     // games played before the change
+    bool putBack;  // the file as it was at the start put back; else the ten games put in place
+    int gamesAfter;
+    int onDisk;  // games on disk after the quit
+  } cases[] = {
+      // Without a roster file the roster is off: the program records no game of its own.
+      {"a roster file made after a start without one", std::nullopt, 0, false, 1, 10},
+      {"the roster file replaced by another after the start", kRosterOn, 0, false, 2, 12},
+      {"an older copy put back", tenGames, 1, true, 1, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(config_);
+    fs::create_directory(config_);
+    WritePrefs(kSettingsFileName, kComputersPlay);
+    if (c.atStart) WritePrefs(kRosterFileName, *c.atStart);
+    const std::string atStart = c.atStart ? ReadFile(config_ / kRosterFileName) : "";
+    Process& program = Start("program");
+    const unsigned long main = MainWindowOf(program);
+    ASSERT_NE(main, 0UL);
+    for (int g = 0; g < c.gamesBefore; ++g) ASSERT_TRUE(PlayGame(*desktop_, main));
+    if (c.putBack) {
+      ASSERT_TRUE(WriteFileWithCodes(config_ / kRosterFileName, atStart));
+    } else {
+      fs::remove(config_ / kRosterFileName);
+      WritePrefs(kRosterFileName, tenGames);
+    }
+    for (int g = 0; g < c.gamesAfter; ++g) ASSERT_TRUE(PlayGame(*desktop_, main));
+    EXPECT_TRUE(Quit(program, main));
+    EXPECT_EQ(RecordedGames(), c.onDisk) << ReadFile(config_ / kRosterFileName);
+    std::printf("[ INFO     ] %s: %d games on disk after the quit\n", c.what, RecordedGames());
+    programs_.clear();
   }
 }
 

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FolderItem.h"
 #include "tests/support/Process.h"
 
 // Something that is neither a regular file nor a folder, made at a path.
@@ -232,3 +234,55 @@ inline bool TakeName(const std::filesystem::path& path, TakenName kind, Process&
   }
   return false;
 }
+
+// Another copy of the program holding a folder's lock (FolderLock) while it lives: a child process
+// that takes the lock and keeps it until it is let go. Held() is false when the child did not get
+// it.
+class FolderLockedElsewhere {
+ public:
+  explicit FolderLockedElsewhere(const std::filesystem::path& folder) {
+    int ready[2], release[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) return;
+    if (::pipe2(release, O_CLOEXEC) != 0) {
+      ::close(ready[0]);
+      ::close(ready[1]);
+      return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      const auto lock = FolderLock::Acquire(FolderItem(folder), 0);
+      const char c = lock ? '1' : '0';
+      if (::write(ready[1], &c, 1) != 1) ::_exit(2);
+      char end = 0;
+      while (::read(release[0], &end, 1) < 0 && errno == EINTR) {
+      }
+      ::_exit(0);  // the lock goes with the process
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    char c = 0;
+    held_ = pid_ > 0 && ::read(ready[0], &c, 1) == 1 && c == '1';
+    ::close(ready[0]);
+  }
+  ~FolderLockedElsewhere() { Release(); }
+  FolderLockedElsewhere(const FolderLockedElsewhere&) = delete;
+  FolderLockedElsewhere& operator=(const FolderLockedElsewhere&) = delete;
+
+  bool Held() const { return held_; }
+  // Lets the lock go and waits for the child to end.
+  void Release() {
+    if (release_ >= 0) ::close(release_);
+    release_ = -1;
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    held_ = false;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
