@@ -415,6 +415,9 @@ void MainWindow::Event_Deactivate() {
 
 void MainWindow::Event_Moved() { PlayerRecordWindowRestore(); }
 
+// The record window follows wherever this window went, the window manager's places too.
+void MainWindow::Event_Placed() { PlayerRecordWindowRestore(); }
+
 // This window's frame, known late, may show the record window over the title bar.
 void MainWindow::Event_Framed() {
   Window::Event_Framed();

@@ -113,6 +113,7 @@ class MainWindow : public Window {
 
   void Event_Deactivate() override;
   void Event_Moved() override;
+  void Event_Placed() override;
   void Event_Framed() override;
   void Event_Activate() override;
   void Event_EnableMenuItems() override;

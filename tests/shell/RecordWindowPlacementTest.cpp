@@ -71,6 +71,27 @@ TEST_F(RecordWindowPlacementTest, OpensAtTheStoredOffsetAndFollowsTheMainWindow)
   EXPECT_EQ(Settings().substr(6), "50305030");
 }
 
+// Where the window manager puts a window of its own accord is no move of the player's: the record
+// window put elsewhere keeps its stored offset, and follows the main window wherever it went.
+TEST_F(RecordWindowPlacementTest, TheWindowManagersPlacesAreNotStoredButFollowed) {
+  Start(
+      "030311"
+      "5120"
+      "5060");
+  ASSERT_TRUE(W().ItsPlayerRecordWindow);
+  Rec().SetLeft(W().Left() + 7);
+  Rec().SetTop(W().Top() + 300);
+  Rec().Event_Placed();
+  EXPECT_EQ(Settings().substr(6), "51205060");
+
+  W().SetLeft(W().Left() + 17);
+  W().SetTop(W().Top() + 9);
+  W().Event_Placed();
+  EXPECT_EQ(DX(), 120);
+  EXPECT_EQ(DY(), 60);
+  EXPECT_EQ(Settings().substr(6), "51205060");
+}
+
 TEST_F(RecordWindowPlacementTest, OffsetsBeyondFourDigitsAreClampedNotShifted) {
   Start();
   Keyboard::SetOverrideForTesting(1);
