@@ -160,6 +160,8 @@ class MainWindow : public Window {
   MenuItemPtr Item(const std::string& name, int index = -1);
   void SetUpButton(PictureButton& button, PicturePtr pushed, PicturePtr disabled);
   void PlaceRecordWindowFromSettings();
+  // The record window's content place at the stored offset.
+  std::pair<int, int> RecordWindowStoredPlace();
   // The record window's frame, or this window's while the record window has none yet.
   Margins RecordWindowFrame() const;
   // Whether the record window's frame with its content at (left, top) would lie over this

@@ -220,7 +220,8 @@ TEST_F(RecordWindowPlacementTest, ItsFrameIsKeptOffTheMainWindowsTitleAndMenuBar
   }
 }
 
-// Before the manager has framed the record window, it is taken to be framed as the main window.
+// Before the manager has framed the record window, it is taken to be framed as the main window;
+// once framed, by its own frame.
 TEST_F(RecordWindowPlacementTest, UnframedItIsTakenToHaveTheMainWindowsFrame) {
   Start();
   W().SetFrameMarginsForTesting({2, 37, 2, 2});
@@ -229,6 +230,14 @@ TEST_F(RecordWindowPlacementTest, UnframedItIsTakenToHaveTheMainWindowsFrame) {
   ASSERT_TRUE(W().ItsPlayerRecordWindow);
   EXPECT_EQ(DX(), 30);
   EXPECT_EQ(DY(), 37);
+  // Its own title bar lower: where it will show again from now on.
+  Rec().SetFrameMarginsForTesting({2, 35, 2, 2});
+  Rec().Event_Framed();
+  EXPECT_EQ(DY(), 35);
+  W().Event_Deactivate();
+  W().Event_Activate();
+  EXPECT_EQ(DX(), 30);
+  EXPECT_EQ(DY(), 35);
   EXPECT_EQ(Settings().substr(6), "50305030");
 }
 
