@@ -135,7 +135,7 @@ class Window : public std::enable_shared_from_this<Window> {
   std::function<void()> Moved;
   std::function<void()> Placed;
   std::function<void()> Framed;  // FrameMargins changed: framed for the first time or anew
-  static constexpr double kPlacingUs = 1'000'000;
+  static constexpr double kPlacingUs = 500'000;
   std::function<void()> EnableMenuItems;
   std::function<bool(const std::string&)> KeyDown;  // a key no control took; true: handled
   std::function<bool(int, int)> MouseDown;          // a press on the content area
