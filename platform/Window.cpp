@@ -260,12 +260,13 @@ class WindowTop : public QWidget {
           QPoint now(owner_->Left(), owner_->Top());
           if (now != knownPos_) {
             knownPos_ = now;
-            const bool asked = std::find(asked_.begin(), asked_.end(), now) != asked_.end();
-            if (!asked && Placing()) {
-              if (WindowPositionsKnown()) owner_->Event_Placed();
-            } else if (!asked) {
+            if (std::find(asked_.begin(), asked_.end(), now) == asked_.end()) {
               asked_.clear();
-              if (WindowPositionsKnown()) owner_->Event_Moved();
+              if (WindowPositionsKnown() && Placing()) {
+                owner_->Event_Placed();
+              } else if (WindowPositionsKnown()) {
+                owner_->Event_Moved();
+              }
             }
           }
         }
