@@ -149,8 +149,8 @@ class WindowTop : public QWidget {
   bool Placing() const { return Microseconds() - placingSince_ < Window::kPlacingUs; }
 
   // Once the window is on screen with its frame (at its first exposure): the title bar (and a
-  // menu bar) within the screen's available area, so that the player can reach it. The window
-  // manager's move is reported as any other.
+  // menu bar) within the screen's available area, so that the player can reach it. Coming right
+  // after the show, the move is reported as a place of the window manager's (Placed).
   void CheckReachOnFirstExpose() { checkReach_ = true; }
 
  protected:
