@@ -20,6 +20,7 @@
 
 #include "platform/Application.h"
 #include "platform/Canvas.h"
+#include "platform/Clock.h"
 #include "platform/FirstPaintProbe.h"
 #include "platform/MenuBar.h"
 #include "platform/MenuShortcutRouting.h"
@@ -132,21 +133,34 @@ class WindowTop : public QWidget {
   // the manager and have none meanwhile.
   QMargins framed_;
   std::optional<QMargins> framedForTesting_;
+  // Since when the window manager has been placing the window: taking it on as the program shows
+  // it, framing it anew, or answering a place the program asked for. What it reports meanwhile is
+  // its own doing (kwin reports the window in the screen's corner, or pulled back onto the screen,
+  // as it takes a window on), none of the player's; a player cannot have reached the window yet.
+  double placingSince_ = -Window::kPlacingUs;
 
   void Ask(QPoint place) {
     if (asked_.size() >= 8) asked_.erase(asked_.begin());
     asked_.push_back(place);
+    StartPlacing();
   }
 
+  void StartPlacing() { placingSince_ = Microseconds(); }
+  bool Placing() const { return Microseconds() - placingSince_ < Window::kPlacingUs; }
+
   // Once the window is on screen with its frame (at its first exposure): the title bar (and a
-  // menu bar) within the screen's available area, so that the player can reach it. The window
-  // manager's move is reported as any other.
+  // menu bar) within the screen's available area, so that the player can reach it. Coming right
+  // after the show, the move is reported as a place of the window manager's (Placed).
   void CheckReachOnFirstExpose() { checkReach_ = true; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() != QEvent::Expose || watched != windowHandle() || !windowHandle()->isExposed())
-      return false;
+    if (watched != windowHandle()) return false;
+    if (e->type() == FrameExtentsChanged()) {
+      NoteFrame();
+      return true;
+    }
+    if (e->type() != QEvent::Expose || !windowHandle()->isExposed()) return false;
     if (checkReach_) {
       checkReach_ = false;
       KeepReachable();
@@ -158,20 +172,23 @@ class WindowTop : public QWidget {
 
  public:
   // Raises Framed when the window on screen has a frame other than the one last seen. Some
-  // managers frame a window after its first exposure; the toolkit learns of it at a move.
+  // managers frame a window after its first exposure, or after the toolkit last read the frame.
+  // A window the manager has not yet put in its frame has none, or one of negative sides as the
+  // toolkit measures it against a frame window not yet placed: no frame to go by.
   void NoteFrame() {
     if (!owner_ || !isVisible() || framedForTesting_) return;
     const QMargins now = FrameMargins();
     if (now.isNull() || now == framed_) return;
+    if (now.left() < 0 || now.top() < 0 || now.right() < 0 || now.bottom() < 0) return;
     framed_ = now;
+    StartPlacing();
     owner_->Event_Framed();
   }
 
  protected:
+  // As the window system has it now; the widget's own copy is brought up to date only at a move.
   QMargins FrameMargins() const {
-    const QRect frame = frameGeometry(), inner = geometry();
-    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
-                    frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
   }
 
   // A window manager may give a fixed-size window more room than its content has: kwin keeps a
@@ -192,7 +209,7 @@ class WindowTop : public QWidget {
   void KeepReachable() {
     if (!WindowPositionsKnown() || !screen()) return;
     const QRect area = screen()->availableGeometry();
-    const QRect frame = frameGeometry();
+    const QRect frame = geometry().marginsAdded(FrameMargins());
     int dx = 0, dy = 0;
     if (frame.right() > area.right()) dx = area.right() - frame.right();
     if (frame.left() + dx < area.left()) dx = area.left() - frame.left();
@@ -245,7 +262,11 @@ class WindowTop : public QWidget {
             knownPos_ = now;
             if (std::find(asked_.begin(), asked_.end(), now) == asked_.end()) {
               asked_.clear();
-              if (WindowPositionsKnown()) owner_->Event_Moved();
+              if (WindowPositionsKnown() && Placing()) {
+                owner_->Event_Placed();
+              } else if (WindowPositionsKnown()) {
+                owner_->Event_Moved();
+              }
             }
           }
         }
@@ -289,6 +310,7 @@ void Window::MakeTop() {
   EnsureGrabFocusFilter();
   EnsureFixedSizeFilter();
   EnsureDesktopFileNameHint();
+  EnsureFrameExtentsWatch();
   auto* top = new WindowTop(this);
   auto* layout = new QVBoxLayout(top);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -642,7 +664,7 @@ void Window::Show() {
   }
   if (shownBefore && positioned_ && !top->isVisible()) SendPlaceAgain();
   top->winId();
-  // Watches the window's exposures: where the frame comes to be known.
+  // Watches the window's exposures and frame changes: where the frame comes to be known.
   if (QWindow* handle = top->windowHandle()) handle->installEventFilter(top);
   ApplyWindowManagerHints();
   ApplyServerBackground();
@@ -670,6 +692,7 @@ void Window::Show() {
     placedForFirstShow_ = false;
     top->CheckReachOnFirstExpose();
   }
+  if (!top->isVisible()) top->StartPlacing();
   top->show();
   top->raise();
   if (frame_ != FloatingFrame) top->activateWindow();

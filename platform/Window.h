@@ -129,8 +129,13 @@ class Window : public std::enable_shared_from_this<Window> {
   std::function<bool(bool)> CancelClose;
   std::function<void()> Activate;
   std::function<void()> Deactivate;
-  std::function<void()> Moved;   // a move the user made while the window was visible
+  // A move the user made while the window was visible. The window manager's own places are not:
+  // those it reports within kPlacingUs of the program's showing the window, asking for a place or
+  // the window's being framed anew raise Placed instead.
+  std::function<void()> Moved;
+  std::function<void()> Placed;
   std::function<void()> Framed;  // FrameMargins changed: framed for the first time or anew
+  static constexpr double kPlacingUs = 500'000;
   std::function<void()> EnableMenuItems;
   std::function<bool(const std::string&)> KeyDown;  // a key no control took; true: handled
   std::function<bool(int, int)> MouseDown;          // a press on the content area
@@ -151,6 +156,9 @@ class Window : public std::enable_shared_from_this<Window> {
   }
   virtual void Event_Moved() {
     if (Moved) Moved();
+  }
+  virtual void Event_Placed() {
+    if (Placed) Placed();
   }
   virtual void Event_Framed() {
     if (Framed) Framed();

@@ -134,6 +134,27 @@ class FixedSizeFilter : public QAbstractNativeEventFilter {
   MaximiseUndoGuard guard_;
 };
 
+class FrameExtentsWatch : public QAbstractNativeEventFilter {
+ public:
+  explicit FrameExtentsWatch(xcb_connection_t* c) : extents_(Atom(c, "_NET_FRAME_EXTENTS")) {}
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t" || extents_ == XCB_ATOM_NONE) return false;
+    auto* ev = static_cast<xcb_generic_event_t*>(message);
+    if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+    auto* change = reinterpret_cast<xcb_property_notify_event_t*>(ev);
+    if (change->atom != extents_) return false;
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+      if (w->handle() && w->winId() == change->window)
+        QCoreApplication::postEvent(w, new QEvent(FrameExtentsChanged()));
+    }
+    return false;
+  }
+
+ private:
+  xcb_atom_t extents_;
+};
+
 // Names each window's application as it is made, before it is shown, where the window manager
 // reads it when it takes the window on.
 class DesktopFileNameFilter : public QObject {
@@ -173,6 +194,19 @@ void EnsureDesktopFileNameHint() {
   if (filter || !QCoreApplication::instance() || !c) return;
   filter = new DesktopFileNameFilter(c);
   QCoreApplication::instance()->installEventFilter(filter);
+}
+
+QEvent::Type FrameExtentsChanged() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+void EnsureFrameExtentsWatch() {
+  static FrameExtentsWatch* watch = nullptr;
+  xcb_connection_t* c = X11Connection();
+  if (watch || !QCoreApplication::instance() || !c) return;
+  watch = new FrameExtentsWatch(c);
+  QCoreApplication::instance()->installNativeEventFilter(watch);
 }
 
 void EnsureGrabFocusFilter() {

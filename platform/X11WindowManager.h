@@ -1,4 +1,5 @@
 #pragma once
+#include <QEvent>
 
 class QWidget;
 
@@ -18,6 +19,14 @@ void EnsureFixedSizeFilter();
 // the program makes, as _KDE_NET_WM_DESKTOP_FILE and _GTK_APPLICATION_ID, by which task bars match
 // windows to their menu entry; the toolkit passes it on Wayland but not on X11. Installed once.
 void EnsureDesktopFileNameHint();
+
+// Tells a window when the window manager has framed it anew (_NET_FRAME_EXTENTS changed): the
+// toolkit reads the frame again only at the window's next move or resize, and tells no one, so a
+// frame put on after the window first showed went unseen until the player moved the window. The
+// window's QWindow receives an event of FrameExtentsChanged's type, posted so that it comes once
+// the toolkit has taken the change in. Installed once.
+void EnsureFrameExtentsWatch();
+QEvent::Type FrameExtentsChanged();
 
 // Asks for exactly these boxes and functions of a window with a title bar (_MOTIF_WM_HINTS); the
 // toolkit leaves every function on when no box is asked for.

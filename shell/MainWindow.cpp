@@ -419,6 +419,9 @@ void MainWindow::Event_Deactivate() {
 
 void MainWindow::Event_Moved() { PlayerRecordWindowRestore(); }
 
+// The record window follows wherever this window went, the window manager's places too.
+void MainWindow::Event_Placed() { PlayerRecordWindowRestore(); }
+
 // This window's frame, known late, may show the record window over the title bar.
 void MainWindow::Event_Framed() {
   Window::Event_Framed();
@@ -608,10 +611,7 @@ void MainWindow::PlayerRecordWindowClosed() {
 // At every show, as a window manager may have put the hidden window anywhere meanwhile.
 void MainWindow::PlaceRecordWindowFromSettings() {
   ApplPreferences* prefs = SettingsStore();
-  const double dx = prefs ? SettingsString::RecordLeftOffset(*prefs) : 30;
-  const double dy = prefs ? SettingsString::RecordTopOffset(*prefs) : 30;
-  int left = static_cast<int>(Left() + dx);
-  int top = static_cast<int>(Top() + dy);
+  auto [left, top] = RecordWindowStoredPlace();
   // An offset that would lie over this window's bars (as one stored where the window system told
   // no positions, or under a manager with a taller title bar) keeps the menus from the player: it
   // goes back to the first opening's place.
@@ -621,6 +621,13 @@ void MainWindow::PlaceRecordWindowFromSettings() {
   }
   ItsPlayerRecordWindow->SetLeft(left);
   ItsPlayerRecordWindow->SetTop(top);
+}
+
+std::pair<int, int> MainWindow::RecordWindowStoredPlace() {
+  ApplPreferences* prefs = SettingsStore();
+  const double dx = prefs ? SettingsString::RecordLeftOffset(*prefs) : 30;
+  const double dy = prefs ? SettingsString::RecordTopOffset(*prefs) : 30;
+  return {static_cast<int>(Left() + dx), static_cast<int>(Top() + dy)};
 }
 
 // Until the window manager has framed the record window, it is taken to be framed as this one is.
@@ -645,10 +652,14 @@ std::pair<int, int> MainWindow::RecordWindowDefaultPlace() const {
   return {Left() + 30, Top() + std::max(30, RecordWindowFrame().top)};
 }
 
-// A frame first known once the window is on screen may turn out taller than taken.
+// A frame first known once the window is on screen may turn out other than taken: taller, or the
+// record window's own title bar lower than the main window's, where the first place goes by it.
+// Placed by it now, as it shows from then on.
 void MainWindow::RecordWindowFramed() {
   if (!ItsPlayerRecordWindow || !ItsPlayerRecordWindow->Visible()) return;
-  if (RecordWindowCoversBars(ItsPlayerRecordWindow->Left(), ItsPlayerRecordWindow->Top()))
+  const auto [left, top] = RecordWindowStoredPlace();
+  if (RecordWindowCoversBars(ItsPlayerRecordWindow->Left(), ItsPlayerRecordWindow->Top()) ||
+      RecordWindowCoversBars(left, top))
     PlaceRecordWindowFromSettings();
 }
 

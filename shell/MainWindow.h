@@ -113,6 +113,7 @@ class MainWindow : public Window {
 
   void Event_Deactivate() override;
   void Event_Moved() override;
+  void Event_Placed() override;
   void Event_Framed() override;
   void Event_Activate() override;
   void Event_EnableMenuItems() override;
@@ -159,6 +160,8 @@ class MainWindow : public Window {
   MenuItemPtr Item(const std::string& name, int index = -1);
   void SetUpButton(PictureButton& button, PicturePtr pushed, PicturePtr disabled);
   void PlaceRecordWindowFromSettings();
+  // The record window's content place at the stored offset.
+  std::pair<int, int> RecordWindowStoredPlace();
   // The record window's frame, or this window's while the record window has none yet.
   Margins RecordWindowFrame() const;
   // Whether the record window's frame with its content at (left, top) would lie over this

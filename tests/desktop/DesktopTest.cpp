@@ -164,6 +164,49 @@ class Desktop : public ::testing::TestWithParam<std::string> {
     return {g.x + 40, g.y - std::max(4, e.top / 2)};
   }
 
+  // The rows of the main window's title and menu bars that the record window's frame lies over;
+  // none (0 or less) when its frame's top is no higher than the main window's content.
+  int RecordOverBars(unsigned long record) const {
+    const Geometry r = D().GeometryOf(record);
+    return MainContentOrigin(D(), main_).second - (r.y - D().FrameExtents(record).top);
+  }
+
+  // The record window clear of the main window's bars, where a manager that frames it only once it
+  // is on screen lets it come to rest, and a click in the middle of each menu title opens its menu.
+  void ExpectTheMenusLeftToThePlayer(unsigned long record) {
+    EXPECT_TRUE(WaitFor([&] { return D().Viewable(record) && RecordOverBars(record) <= 0; }))
+        << "the record window's frame lies over " << RecordOverBars(record)
+        << " rows of the main window's bars";
+    EXPECT_EQ(RecordOffset(record).first, 30);
+
+    const char* const titles[] = {"ファイル", "編集", "ゲーム", "help"};
+    Geometry m;
+    int bar = 0;
+    std::vector<int> middles;
+    // Once the bar has been drawn where the window has come to rest: the same twice in a row.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          m = D().GeometryOf(main_);
+          bar = m.height - kMainContent;
+          const std::vector<int> before = std::exchange(middles, {});
+          middles = MenuTitleMiddles(D(), m, bar, std::size(titles));
+          return !middles.empty() && middles == before;
+        },
+        milliseconds(15000), milliseconds(300)))
+        << "the menu bar shows fewer than " << std::size(titles) << " titles";
+    for (std::size_t i = 0; i < middles.size(); ++i) {
+      ASSERT_TRUE(D().Activate(main_));
+      const unsigned long menu = D().ClickForPopUp(middles[i], m.y + bar / 2);
+      EXPECT_NE(menu, 0UL) << "a click in the middle of \"" << titles[i] << "\" opened no menu (at "
+                           << middles[i] - m.x << " of " << m.width << ")";
+      if (menu == 0) continue;
+      D().Key("Escape");
+      EXPECT_TRUE(WaitFor([&] { return !D().Viewable(menu); })) << titles[i] << " stayed open";
+    }
+    EXPECT_TRUE(D().Viewable(record) && D().Above(record, main_))
+        << "the record window went away or below the main window";
+  }
+
   bool OpenFirstMenu() { return ::OpenFirstMenu(D(), main_); }
 
   // Chooses an item of the "ゲーム" menu by keyboard: the menu bar's first title opens "ファイル",
@@ -351,43 +394,83 @@ TEST_P(Desktop, AStoredOffsetOverTheMenuBarLeavesTheMenusToThePlayer) {
 TEST_P(Desktop, WithTheRecordWindowAtItsFirstPlaceEveryMenuTitleOpensByAClickInItsMiddle) {
   unsigned long record = 0;
   ASSERT_NO_FATAL_FAILURE(StartWithRecordWindow("03031150305030", record));
-  // Its frame's top no higher than the main window's content, below the bars; some managers
-  // frame a window only once it is on screen, and the window moves clear then.
-  const auto overBars = [&] {
-    const Geometry r = D().GeometryOf(record);
-    return MainContentOrigin(D(), main_).second - (r.y - D().FrameExtents(record).top);
-  };
-  EXPECT_TRUE(WaitFor([&] { return D().Viewable(record) && overBars() <= 0; }))
-      << "the record window's frame lies over " << overBars() << " rows of the main window's bars";
-  EXPECT_EQ(RecordOffset(record).first, 30);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheMenusLeftToThePlayer(record));
+  ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
+}
 
-  const char* const titles[] = {"ファイル", "編集", "ゲーム", "help"};
-  Geometry m;
-  int bar = 0;
-  std::vector<int> middles;
-  // Once the bar has been drawn where the window has come to rest: the same twice in a row.
+// Opened from the menu after a fresh start, before the main window had moved, the record window
+// went where an unframed main window would have had it: the manager framed the main window after
+// it first showed it, and the program learnt of the frame only at a move.
+TEST_P(Desktop, OpenedFromTheGameMenuAfterAFreshStartTheRecordWindowLeavesTheMenusToThePlayer) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop());
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  GameMenu(2);  // "対戦成績..."
+  const unsigned long record = FindWindow(kRecordTitle);
+  ASSERT_NE(record, 0UL) << "\"対戦成績...\" did not open the record window";
+  ASSERT_NO_FATAL_FAILURE(ExpectTheMenusLeftToThePlayer(record));
+  ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
+  EXPECT_EQ(StoredOffsets(), std::pair(30, 30)) << "the first place was stored as the player's";
+}
+
+// Another application in front hides the record window, the main window back in front shows it
+// again. kwin put it in the screen's corner now and then as it showed it, and the program stored
+// that corner as the player's offset.
+TEST_P(Desktop, SwitchingToAnotherApplicationAndBackNeitherMovesTheRecordWindowNorItsOffset) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop());
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  GameMenu(2);  // "対戦成績..."
+  const unsigned long record = FindWindow(kRecordTitle);
+  ASSERT_NE(record, 0UL) << "\"対戦成績...\" did not open the record window";
+  std::pair<int, int> offset;
   ASSERT_TRUE(WaitFor(
       [&] {
-        m = D().GeometryOf(main_);
-        bar = m.height - kMainContent;
-        const std::vector<int> before = std::exchange(middles, {});
-        middles = MenuTitleMiddles(D(), m, bar, std::size(titles));
-        return !middles.empty() && middles == before;
+        const std::pair<int, int> before = std::exchange(offset, RecordOffset(record));
+        return RecordOverBars(record) <= 0 && offset == before;
       },
       milliseconds(15000), milliseconds(300)))
-      << "the menu bar shows fewer than " << std::size(titles) << " titles";
-  for (std::size_t i = 0; i < middles.size(); ++i) {
-    ASSERT_TRUE(D().Activate(main_));
-    const unsigned long menu = D().ClickForPopUp(middles[i], m.y + bar / 2);
-    EXPECT_NE(menu, 0UL) << "a click in the middle of \"" << titles[i] << "\" opened no menu (at "
-                         << middles[i] - m.x << " of " << m.width << ")";
-    if (menu == 0) continue;
-    D().Key("Escape");
-    EXPECT_TRUE(WaitFor([&] { return !D().Viewable(menu); })) << titles[i] << " stayed open";
+      << "the record window's frame lies over " << RecordOverBars(record)
+      << " rows of the main window's bars";
+
+  const char kOtherTitle[] = "another application";
+  Process other(Launch{{"xmessage", "-title", kOtherTitle, kOtherTitle}, D().HelperEnv()});
+  unsigned long otherWindow = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<unsigned long> found = D().WindowsTitled(kOtherTitle);
+    otherWindow = found.empty() ? 0 : found[0];
+    return otherWindow != 0 && D().Viewable(otherWindow);
+  })) << "the other application's window did not appear";
+  for (int time = 1; time <= 10; ++time) {
+    ASSERT_TRUE(D().Activate(otherWindow)) << "switch " << time;
+    ASSERT_TRUE(WaitFor([&] { return !D().Viewable(record); }))
+        << "switch " << time << ": the record window stayed on screen behind another application";
+    ASSERT_TRUE(D().Activate(main_)) << "switch " << time;
+    EXPECT_TRUE(WaitFor([&] { return D().Viewable(record) && RecordOffset(record) == offset; }))
+        << "switch " << time << ": the record window came back at " << RecordOffset(record).first
+        << ", " << RecordOffset(record).second << ", not at " << offset.first << ", "
+        << offset.second;
+    EXPECT_FALSE(WaitFor([&] { return RecordOffset(record) != offset; }, milliseconds(1000)))
+        << "switch " << time << ": the record window moved on to " << RecordOffset(record).first
+        << ", " << RecordOffset(record).second;
   }
-  EXPECT_TRUE(D().Viewable(record) && D().Above(record, main_))
-      << "the record window went away or below the main window";
   ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
+  EXPECT_EQ(StoredOffsets(), std::pair(30, 30)) << "a switch was stored as the player's move";
+}
+
+// kwin brings a window asked for off the screen back onto it, over the board. The player did not
+// put it there, so the stored offset stays as it was.
+TEST_P(Desktop, AStoredOffsetOffTheScreenIsKeptWhereverTheManagerPutsTheWindow) {
+  ASSERT_NO_FATAL_FAILURE(StartDesktop("800x600x24"));
+  WritePrefs(kSettingsFileName, "03031157005030");
+  ASSERT_NO_FATAL_FAILURE(StartProgram());
+  const unsigned long record = FindWindow(kRecordTitle);
+  ASSERT_NE(record, 0UL) << "the record window was not reopened at start-up";
+  // Framed, so placed: a manager places a window before it frames it on screen.
+  ASSERT_TRUE(WaitFor([&] { return D().FrameExtents(record).top > 0; }))
+      << "the record window was never framed";
+  const std::pair<int, int> shown = RecordOffset(record);
+  ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
+  EXPECT_EQ(StoredOffsets(), std::pair(700, 30))
+      << "the manager's place for it was stored, at " << shown.first << ", " << shown.second;
 }
 
 // The About box is modal from its first show; shown twice to become modal, it stayed away under

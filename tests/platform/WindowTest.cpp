@@ -509,26 +509,54 @@ TEST_F(GuiTest, AWindowBuiltHiddenAnswersTheSameBeforeItsWidgetsExistAndShowsIts
   }
 }
 
+// The window manager's places, reported as it takes the window on or answers a place the program
+// asked for, are no moves of the user's; the same report later is.
 TEST_F(GuiTest, MovedReportsUserMovesOnlyWhileVisible) {
+  FakeClock clock;
   auto w = std::make_shared<Window>();
   w->SetSize(100, 50);
   w->SetVisibleWhenBuilt(false);
   w->Construct();
-  int moved = 0;
+  int moved = 0, placed = 0;
   w->Moved = [&] { ++moved; };
+  w->Placed = [&] { ++placed; };
   w->SetLeft(40);
   w->SetTop(60);
   w->Show();
   RunPendingEvents();
+  QWidget* top = w->Widget();
+  // As a manager reports the window where it put it, pulled onto the screen say.
+  top->setGeometry(top->geometry().translated(7, 3));
+  RunPendingEvents();
+  EXPECT_EQ(moved, 0);
+  EXPECT_EQ(placed, 1);
+
+  clock.Advance(Window::kPlacingUs);
   w->SetLeft(80);  // the program's own moves are no Moved events
   RunPendingEvents();
   EXPECT_EQ(moved, 0);
+  top->setGeometry(top->geometry().translated(0, 9));  // its answer to that
+  RunPendingEvents();
+  EXPECT_EQ(moved, 0);
+  EXPECT_EQ(placed, 2);
 
-  QWidget* top = w->Widget();
+  clock.Advance(Window::kPlacingUs);
   top->setGeometry(top->geometry().translated(15, 5));  // as the window system reports a drag
   RunPendingEvents();
   EXPECT_EQ(moved, 1);
+  EXPECT_EQ(placed, 2);
   EXPECT_EQ(w->Left(), 95);
+
+  // Hidden and shown again, the manager takes it on anew.
+  w->Hide();
+  w->Show();
+  RunPendingEvents();
+  const int placedBefore = placed;
+  top->setGeometry(top->geometry().translated(-95, -60));
+  RunPendingEvents();
+  EXPECT_EQ(moved, 1);
+  EXPECT_GT(placed, placedBefore);
+  clock.Advance(Window::kPlacingUs);
 
   // Where the window system tells no positions, a reported place is no move of the user's.
   SetWindowPositionsKnownForTesting(0);

@@ -71,6 +71,27 @@ TEST_F(RecordWindowPlacementTest, OpensAtTheStoredOffsetAndFollowsTheMainWindow)
   EXPECT_EQ(Settings().substr(6), "50305030");
 }
 
+// Where the window manager puts a window of its own accord is no move of the player's: the record
+// window put elsewhere keeps its stored offset, and follows the main window wherever it went.
+TEST_F(RecordWindowPlacementTest, TheWindowManagersPlacesAreNotStoredButFollowed) {
+  Start(
+      "030311"
+      "5120"
+      "5060");
+  ASSERT_TRUE(W().ItsPlayerRecordWindow);
+  Rec().SetLeft(W().Left() + 7);
+  Rec().SetTop(W().Top() + 300);
+  Rec().Event_Placed();
+  EXPECT_EQ(Settings().substr(6), "51205060");
+
+  W().SetLeft(W().Left() + 17);
+  W().SetTop(W().Top() + 9);
+  W().Event_Placed();
+  EXPECT_EQ(DX(), 120);
+  EXPECT_EQ(DY(), 60);
+  EXPECT_EQ(Settings().substr(6), "51205060");
+}
+
 TEST_F(RecordWindowPlacementTest, OffsetsBeyondFourDigitsAreClampedNotShifted) {
   Start();
   Keyboard::SetOverrideForTesting(1);
@@ -199,7 +220,8 @@ TEST_F(RecordWindowPlacementTest, ItsFrameIsKeptOffTheMainWindowsTitleAndMenuBar
   }
 }
 
-// Before the manager has framed the record window, it is taken to be framed as the main window.
+// Before the manager has framed the record window, it is taken to be framed as the main window;
+// once framed, by its own frame.
 TEST_F(RecordWindowPlacementTest, UnframedItIsTakenToHaveTheMainWindowsFrame) {
   Start();
   W().SetFrameMarginsForTesting({2, 37, 2, 2});
@@ -208,6 +230,14 @@ TEST_F(RecordWindowPlacementTest, UnframedItIsTakenToHaveTheMainWindowsFrame) {
   ASSERT_TRUE(W().ItsPlayerRecordWindow);
   EXPECT_EQ(DX(), 30);
   EXPECT_EQ(DY(), 37);
+  // Its own title bar lower: where it will show again from now on.
+  Rec().SetFrameMarginsForTesting({2, 35, 2, 2});
+  Rec().Event_Framed();
+  EXPECT_EQ(DY(), 35);
+  W().Event_Deactivate();
+  W().Event_Activate();
+  EXPECT_EQ(DX(), 30);
+  EXPECT_EQ(DY(), 35);
   EXPECT_EQ(Settings().substr(6), "50305030");
 }
 

@@ -214,7 +214,7 @@ std::string VirtualDesktop::Title(unsigned long id) const {
                  static_cast<std::size_t>(xcb_get_property_value_length(r)));
     std::free(r);
   }
-  return title;
+  return title.empty() ? TextProperty(id, "WM_NAME") : title;
 }
 
 unsigned long VirtualDesktop::WindowOf(pid_t pid, const std::string& title, bool viewable,

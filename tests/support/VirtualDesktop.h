@@ -51,6 +51,7 @@ class VirtualDesktop {
                          std::chrono::milliseconds limit = std::chrono::milliseconds(15000)) const;
   // The top-level windows that the window manager lists with this title, of any process.
   std::vector<unsigned long> WindowsTitled(const std::string& title) const;
+  // Its _NET_WM_NAME, or its WM_NAME where a program sets only that (an X toolkit's).
   std::string Title(unsigned long id) const;
   // A property of 8-bit units of any type (WM_CLASS, a UTF8_STRING), as bytes; "" when the window
   // has none.
