@@ -107,11 +107,15 @@ std::unique_ptr<InstanceLock> InstanceLock::Acquire(const FolderItem& folder, in
       }
       // The preferences folder itself must be a folder that can be reached, unless it could not
       // be made: then only the lock of its path guards it until it is there.
-      if (ofTheFolder && failure.path == place.base && folderError == 0) {
-        *refusal = {Refusal::Unusable, failure.path.string(), failure.error, 0};
-        return nullptr;
+      if (ofTheFolder && failure.path == place.base) {
+        // Gone, or a link to nothing (a dotfiles folder not there): missing as one not made.
+        if (folderError == 0 && failure.error != ENOENT) {
+          *refusal = {Refusal::Unusable, failure.path.string(), failure.error, 0};
+          return nullptr;
+        }
+        if (lock->folderError_ == 0) lock->folderError_ = failure.error;
+        continue;
       }
-      if (ofTheFolder && failure.path == place.base) continue;
       std::fprintf(stderr,
                    CannotLock(failure.error)
                        ? "RuvakiSendoru: %s cannot be locked (%s): one guard fewer against a "

@@ -509,6 +509,12 @@ TEST(InstanceLock, AMissingFolderIsMadeOrItsPathIsLockedAllTheSame) {
   EXPECT_EQ(running->FolderError(), ENOTDIR);
   running->ShowRequested = [] { return true; };
   EXPECT_EQ(LaterStart(missing, 3000), "shown");
+  // A link to a folder that is not there (a dotfiles folder not yet in place) is as missing.
+  const fs::path dangling = top / "dangling";
+  fs::create_directory_symlink(top / "nowhere", dangling);
+  const std::unique_ptr<InstanceLock> linked = InstanceLock::Acquire(FolderItem(dangling), 0);
+  ASSERT_TRUE(linked);
+  EXPECT_EQ(linked->FolderError(), ENOENT);
 }
 
 // A folder that cannot be opened is not guessed free: the start says why. One its owner may write
