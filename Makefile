@@ -1,7 +1,7 @@
 # make run   installs what is missing, builds and starts the game
 # make test  installs what is missing, builds with ASan+UBSan and runs every test
 # make bench builds and runs the benchmarks; make fuzz runs the roster-file and settings fuzzers
-# make package builds the Debian package and checks it with lintian
+# make package builds the Debian package and checks it with lintian, and the source package
 
 PACKAGES := cmake make g++ pkg-config qt6-base-dev libsdl2-dev libgl-dev libxcb1-dev libpng-dev \
             zlib1g-dev fonts-ipafont-gothic libgtest-dev libgmock-dev libbenchmark-dev clang-format
@@ -21,9 +21,10 @@ JOBS ?= $(shell nproc)
 NEEDS.test = $(TEST_PACKAGES)
 NEEDS.bench = $(BENCH_PACKAGES)
 NEEDS.fuzz = $(FUZZ_PACKAGES)
+NEEDS.fuzz-build = $(FUZZ_PACKAGES)
 NEEDS.package = $(PACKAGE_PACKAGES)
 
-.PHONY: run test bench fuzz build package clean assets
+.PHONY: run test bench fuzz fuzz-build build package clean assets
 
 deps-%:
 	@tools/deps.sh $(PACKAGES) $(NEEDS.$*)
@@ -54,10 +55,12 @@ bench: deps-bench
 # speed (stat::average_exec_per_sec) at the end. An input that fails is kept in build-fuzz/.
 FUZZ_ROSTER_RUNS ?= 1000000
 FUZZ_SETTINGS_RUNS ?= 200000
-fuzz: deps-fuzz
+# CI builds them (fuzz-build) and runs each briefly, so that a change that breaks them shows at once.
+fuzz-build: deps-fuzz
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DRS_SANITIZE=ON -DRS_TESTS=OFF -DRS_FUZZ=ON
 	cmake --build build-fuzz -j $(JOBS) --target roster_file_fuzzer settings_fuzzer
+fuzz: fuzz-build
 	./build-fuzz/app/bin/roster_file_fuzzer -runs=$(FUZZ_ROSTER_RUNS) -max_len=1024 \
 	  -print_final_stats=1 -artifact_prefix=build-fuzz/
 	./build-fuzz/app/bin/settings_fuzzer -runs=$(FUZZ_SETTINGS_RUNS) -max_len=256 \
@@ -74,6 +77,7 @@ assets: deps-assets
 # the resources touched in between and under another umask, and both must be the same byte for
 # byte: no build time, no file's modification time and no umask may reach it. Its times are the
 # changelog's last entry's, as in Debian's own builds, unless SOURCE_DATE_EPOCH gives others.
+# The source package is made beside it and must hold exactly the committed files.
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 PACKAGE_UNDER_UMASK = umask $(1) && cmake --build build-package -j $(JOBS) && cd build-package && \
   cpack -G DEB
@@ -93,6 +97,8 @@ package: deps-package
 	  "the package differs from the one built under umask 0022 before the resources were touched"; \
 	  exit 1; }; done
 	lintian --allow-root --fail-on error build-package/ruvakisendoru_*.deb
+	cd build-package && cpack --config CPackSourceConfig.cmake
+	tools/check_source_package.sh build-package/ruvakisendoru-*.tar.gz
 
 clean:
 	rm -rf build build-test build-bench build-fuzz build-assets build-package

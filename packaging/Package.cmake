@@ -43,7 +43,16 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What the binaries load at run time rather than link: the toolkit's plugin that shows windows on
 # X11, and the font the texts are drawn in.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-ipafont-gothic")
-# CPack leaves the folders' modes and its archive members' modes to the builder's umask.
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/DirectoryModes.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/MemberModes.cmake)
+# CPack leaves the .deb's folders' modes and its archive members' modes to the builder's umask;
+# PerGenerator.cmake sets them for that package alone.
+set(CPACK_RS_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/PerGenerator.cmake)
+# `make package_source`: the source tree without build folders or the version control's. Its
+# patterns reach CPack as written.
+set(CPACK_VERBATIM_VARIABLES ON)
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME ${RS_PACKAGE_NAME}-${PROJECT_VERSION})
+string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" RS_SOURCE_PATTERN "${PROJECT_SOURCE_DIR}")
+set(CPACK_SOURCE_IGNORE_FILES "^${RS_SOURCE_PATTERN}/build[^/]*/" "/\\.git/" "/\\.git$" "\\.user$"
+  "~$" "\\.swp$")
 include(CPack)
