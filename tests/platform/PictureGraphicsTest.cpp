@@ -1,4 +1,5 @@
 #include <png.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <QFontDatabase>
@@ -362,8 +363,8 @@ std::string WritePng(const PngKind& kind, int w, int h, unsigned seed) {
 
 // Every kind of PNG file decodes to the pixels the toolkit's own reader gives, in the picture's
 // format for its transparency: palettes, grey at every depth, 16 bits, alpha, tRNS and interlacing,
-// interlaced also at sizes where some of its seven passes are empty. (The toolkit's reader gives
-// garbage for RGB at 16 bits with tRNS, so that kind is not compared.)
+// interlaced also at sizes where some of its seven passes are empty. RGB at 16 bits with tRNS,
+// where the toolkit's reader is wrong, is checked against pixels worked out by hand.
 TEST(Picture, EveryKindOfPngReadsAsTheToolkitReadsIt) {
   const PngKind kinds[] = {
       {"grey 1", PNG_COLOR_TYPE_GRAY, 1},
@@ -409,6 +410,29 @@ TEST(Picture, EveryKindOfPngReadsAsTheToolkitReadsIt) {
                                                          : QImage::Format_RGB32);
       EXPECT_TRUE(got == expected.convertToFormat(got.format()));
     }
+
+  // 3 x 1: the key colour, one that differs from it in the low byte of red alone, and another.
+  // Only the key is transparent; 16-bit samples that are multiples of 257 round exactly to 8 bits.
+  const auto be16 = [](std::uint16_t v) { return std::string{char(v >> 8), char(v)}; };
+  const std::string key = be16(0x1213) + be16(0x3434) + be16(0x5656);
+  const std::string row = std::string(1, '\0') + key + be16(0x1212) + be16(0x3434) +
+                          be16(0x5656) + be16(0xffff) + be16(0x0000) + be16(0x8080);
+  std::string packed(compressBound(uLong(row.size())), '\0');
+  uLongf length = uLongf(packed.size());
+  compress(reinterpret_cast<Bytef*>(packed.data()), &length,
+           reinterpret_cast<const Bytef*>(row.data()), uLong(row.size()));
+  packed.resize(length);
+  const std::string header = blackpng::Be32(3) + blackpng::Be32(1) + std::string("\x10\x02\0\0\0", 5);
+  const std::string trns = std::string("\x89PNG\r\n\x1a\n", 8) + blackpng::Chunk("IHDR", header) +
+                           blackpng::Chunk("tRNS", key) + blackpng::Chunk("IDAT", packed) +
+                           blackpng::Chunk("IEND", "");
+  const PicturePtr p = Picture::Open(dir.Write("rgb16trns.png", trns).string());
+  ASSERT_TRUE(p) << "RGB 16, tRNS";
+  const QImage& got = p->Image();
+  ASSERT_EQ(got.format(), QImage::Format_ARGB32_Premultiplied);
+  EXPECT_EQ(got.pixel(0, 0), 0x00000000u) << "the key colour";
+  EXPECT_EQ(got.pixel(1, 0), 0xff123456u) << "the key colour but for its low bits";
+  EXPECT_EQ(got.pixel(2, 0), 0xffff0080u);
 }
 
 // A small file that stands for a picture far larger than the program draws is refused before it is
@@ -450,6 +474,108 @@ TEST(Picture, ImageDataBeyondItsHeadersSizeIsNotInflated) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(Picture::Open(path.string())) << c.name;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.name;
+  }
+}
+// The processor time this thread has used: what the work costs, whatever else keeps the machine
+// busy.
+std::chrono::nanoseconds ThreadTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// The least processor time that opening the file at path takes over a few rounds, each checked
+// to give a picture width pixels wide (0: none).
+std::chrono::nanoseconds OpeningTime(const std::filesystem::path& path, int width) {
+  auto least = std::chrono::nanoseconds::max();
+  for (int round = 0; round < 3; ++round) {
+    const auto start = ThreadTime();
+    const PicturePtr p = Picture::Open(path.string());
+    least = std::min(least, ThreadTime() - start);
+    EXPECT_EQ(p ? p->Width() : 0, width) << path;
+  }
+  return least;
+}
+
+// A zlib stream of some `bytes` bytes that inflates to about a thousand times that.
+std::string ZlibBomb(std::size_t bytes) {
+  const std::string png = InflatingPng(1, 1, bytes);
+  const auto* length = reinterpret_cast<const unsigned char*>(png.data() + 33);
+  return png.substr(41, std::size_t(length[0]) << 24 | length[1] << 16 | length[2] << 8 | length[3]);
+}
+
+// A picture whose file is nearly all a chunk that is not image data (private, text, a colour
+// profile, padding; one long or many short) reads in about the processor time that a plain picture
+// of its size takes, each time it is read, accepted or refused as its image data has it.
+TEST(Picture, AChunkThatIsNotImageDataCostsNoMoreThanAPlainPictureOfItsSize) {
+  const std::size_t room = Picture::kMaxFileBytes - 4096;
+  const std::string small = BlackPng(8, 8);
+  const auto before = [&](std::string png, const std::string& chunk) {
+    return png.insert(33, chunk);
+  };
+  const auto after = [&](std::string png, const std::string& chunk) {
+    return png.insert(png.size() - 12, chunk);
+  };
+  const std::string privateChunk = blackpng::Chunk("prVt", std::string(room, 'x'));
+  // The picture's image data in two chunks, with chunk between them.
+  const auto parting = [&](const std::string& chunk) {
+    const std::string data = small.substr(41, small.size() - 41 - 12 - 4);
+    const std::size_t half = data.size() / 2;
+    return small.substr(0, 33) + blackpng::Chunk("IDAT", data.substr(0, half)) + chunk +
+           blackpng::Chunk("IDAT", data.substr(half)) + blackpng::Chunk("IEND", "");
+  };
+  std::string tiny;
+  for (const std::string one = blackpng::Chunk("tiNy", "1234"); tiny.size() < room;) tiny += one;
+  const struct Case {
+    const char* what;
+    std::string bytes;
+    int width;  // 0: refused
+  } cases[] = {
+      {"a private chunk", before(small, privateChunk), 8},
+      {"a private chunk in a picture then refused, its data a row short",
+       before(BlackRows(8 * (1 + 8 * 3) - 25), privateChunk), 0},
+      {"a text inflating to gigabytes",
+       before(small, blackpng::Chunk("zTXt", std::string("Comment\0\0", 9) + ZlibBomb(room))), 8},
+      {"a colour profile inflating to gigabytes",
+       before(small, blackpng::Chunk("iCCP", std::string("icc\0\0", 5) + ZlibBomb(room))), 8},
+      {"padding after the image data", after(small, blackpng::Chunk("paDd", std::string(room, 0))),
+       8},
+      {"short chunks", before(small, tiny), 8},
+      {"image data in two parts", parting(""), 8},
+      {"a private chunk parting the image data", parting(privateChunk), 0},
+      {"a critical chunk of no known kind", before(small, blackpng::Chunk("PRVT", std::string(room, 'x'))), 0},
+  };
+
+  // A plain picture as large as the largest: 16-bit RGBA noise, stored as it is.
+  const int width = 1024, height = int((Picture::kMaxFileBytes - 4096) / (1 + width * 8 + 1));
+  std::string rows;
+  std::mt19937 rnd(7);
+  for (int y = 0; y < height; ++y) {
+    rows += '\0';
+    for (int x = 0; x < width * 8; ++x) rows += char(rnd());
+  }
+  std::string stored(compressBound(uLong(rows.size())), '\0');
+  uLongf length = uLongf(stored.size());
+  compress2(reinterpret_cast<Bytef*>(stored.data()), &length,
+            reinterpret_cast<const Bytef*>(rows.data()), uLong(rows.size()), 0);
+  stored.resize(length);
+  const std::string header = blackpng::Be32(width) + blackpng::Be32(std::uint32_t(height)) +
+                             std::string("\x10\x06\0\0\0", 5);
+  const std::string plain = std::string("\x89PNG\r\n\x1a\n", 8) +
+                            blackpng::Chunk("IHDR", header) + blackpng::Chunk("IDAT", stored) +
+                            blackpng::Chunk("IEND", "");
+  TempDir dir;
+  const auto plainPath = dir.Write("plain.png", plain);
+  ASSERT_LE(plain.size(), Picture::kMaxFileBytes);
+  const auto plainTime = OpeningTime(plainPath, width);
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_LE(c.bytes.size(), Picture::kMaxFileBytes);
+    const auto time = OpeningTime(dir.Write("crafted.png", c.bytes), c.width);
+    EXPECT_LT(time, 3 * plainTime)
+        << std::chrono::duration<double, std::milli>(time).count() << " ms against "
+        << std::chrono::duration<double, std::milli>(plainTime).count() << " ms for a plain picture";
   }
 }
 }  // namespace

@@ -143,4 +143,56 @@ TEST(FitToWidth, CutsBetweenGraphemesOnlyAndEndsWhereTheTextReadsLast) {
   }
 }
 
+// Letters change their form and width with their neighbours: a cut is measured as it is drawn,
+// shaped whole with its "…" (and the frame of a side's menu item), so what shows is never wider
+// than the width, and holds as many graphemes as fit: the text whole wherever it fits, and else
+// one grapheme more would not fit.
+TEST(FitToWidth, ACutIsMeasuredShapedAsItIsDrawn) {
+  const QFontMetricsF metrics(QApplication::font());
+  const QString rli(u'\u2067'), pdi(u'\u2069');
+  const struct Case {
+    const char* what;
+    QString name;
+  } cases[] = {
+      {"Devanagari with spaces",
+       QStringLiteral("\u0926\u0947\u0935\u0928\u093E\u0917\u0930\u0940 \u0932\u093F\u092A\u093F "
+                      "\u092E\u0947\u0902 \u0928\u093E\u092E \u0936\u094D\u0930\u0940 "
+                      "\u0930\u093E\u092E")},
+      {"Arabic with spaces",
+       QStringLiteral("\u0645\u062D\u0645\u062F \u0639\u0628\u062F \u0627\u0644\u0644\u0647 "
+                      "\u0627\u0644\u0623\u062D\u0645\u062F")},
+  };
+  const std::string before = "先手：Ruvaki（", after = "）";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, c.name);
+    const qreal whole = metrics.horizontalAdvance(c.name);
+    QList<int> wider, earlier, framedWider;
+    for (int width = 20; width <= whole + 20; ++width) {
+      const QString shown = FitToWidth(c.name, metrics, width);
+      if (metrics.horizontalAdvance(shown) > width) wider << width;
+      ASSERT_EQ(FitToWidth(c.name.toStdString(), metrics, width), shown) << width;
+      const QString framed =
+          FitToWidth(before, c.name.toStdString(), after, metrics, width + 100);
+      if (metrics.horizontalAdvance(framed) > width + 100) framedWider << width + 100;
+      if (whole <= width) {
+        EXPECT_EQ(shown.toStdString(), c.name.toStdString()) << width;
+        continue;
+      }
+      const bool isolated = shown.startsWith(rli);
+      const QString cut = isolated ? shown.sliced(1).chopped(2) : shown.chopped(1);
+      ASSERT_TRUE(c.name.startsWith(cut)) << width;
+      graphemes.setPosition(cut.size());
+      const qsizetype next = graphemes.toNextBoundary();
+      if (next < 0 || next == c.name.size()) continue;
+      const QString longer = c.name.first(next) + QStringLiteral("…");
+      if (metrics.horizontalAdvance(isolated ? rli + longer + pdi : longer) <= width)
+        earlier << width;
+    }
+    EXPECT_EQ(wider, QList<int>()) << "widths shown wider";
+    EXPECT_EQ(framedWider, QList<int>()) << "widths shown wider in a frame";
+    EXPECT_EQ(earlier, QList<int>()) << "widths cut a grapheme or more earlier than needed";
+  }
+}
+
 }  // namespace
