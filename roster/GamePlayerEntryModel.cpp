@@ -85,28 +85,44 @@ void GamePlayerEntryModel::Load(const GamePlayerEntryFile& file) {
 
 void GamePlayerEntryModel::SavePrefs() {
   if (!IsEnvironmentAvail || !ItsApplPreferences) return;
-  const std::string text = GamePlayerEntryFile::Write(IsEntryEnable, ItsLastID, ItsHumanPlayerArrey,
-                                                      ItsMacPlayerArrey, ItsGameRecordArrey);
-  ItsApplPreferences->SetData(text);
+  auto* store = dynamic_cast<GamePlayerEntryStore*>(ItsApplPreferences.get());
+  if (store) store->SetMacPlayers(static_cast<int>(ItsMacPlayerArrey.size()));
+  ItsApplPreferences->SetData(GamePlayerEntryFile::Write(
+      IsEntryEnable, ItsLastID, ItsHumanPlayerArrey, ItsMacPlayerArrey, ItsGameRecordArrey));
   ItsApplPreferences->Save();
-  IsMerged = ItsApplPreferences->GetData() != text;
-  if (IsMerged) Reload();
+  std::optional<GamePlayerEntryFile::Merged> merged;
+  if (store) merged = store->TakeMerged();
+  IsMerged = merged.has_value();
+  if (merged) Reload(*merged);
 }
 
-void GamePlayerEntryModel::Reload() {
-  // The sides stay on their players, by ID, through the new IDs the merge gave players added here.
+void GamePlayerEntryModel::Reload(const GamePlayerEntryFile::Merged& merged) {
+  // Each of this copy's players is found in the merge by his ID there; one left out is nobody.
+  const auto there = [&](int id) {
+    if (std::find(merged.unsaved.begin(), merged.unsaved.end(), id) != merged.unsaved.end())
+      return INT_MIN;
+    const auto moved = merged.renumbered.find(id);
+    return moved == merged.renumbered.end() ? id : moved->second;
+  };
+  // The sides stay on their players; "出", saved as "欠", stays for this session.
   std::array<int, 2> sides{0, 0};
   if (!ItsPlayerSet.empty())
-    for (int s = 0; s < 2; ++s) sides[s] = ItsPlayerSet[CurrentPlayerIndex[s]]->RefID();
-  if (const auto* store = dynamic_cast<const GamePlayerEntryStore*>(ItsApplPreferences.get()))
-    for (int& id : sides)
-      if (const auto moved = store->RefRenumbered().find(id); moved != store->RefRenumbered().end())
-        id = moved->second;
-  const GamePlayerEntryFile file = GamePlayerEntryFile::Read(ItsApplPreferences->GetData());
-  IsEntryEnable = file.EntryEnable;
+    for (int s = 0; s < 2; ++s) sides[s] = there(ItsPlayerSet[CurrentPlayerIndex[s]]->RefID());
+  std::vector<int> present;
+  for (std::size_t k = 1; k < ItsHumanPlayerArrey.size(); ++k)
+    if (ItsHumanPlayerArrey[k]->RefLevel() == 2)
+      present.push_back(there(ItsHumanPlayerArrey[k]->RefID()));
+  std::sort(present.begin(), present.end());
+
+  IsEntryEnable = merged.roster.EntryEnable;
   ItsHumanPlayerArrey.resize(1);
   ItsGameRecordArrey.clear();
-  Load(file);
+  Load(merged.roster);
+  for (std::size_t k = 1; k < ItsHumanPlayerArrey.size(); ++k) {
+    GamePlayerEntryObject& p = *ItsHumanPlayerArrey[k];
+    if (p.RefLevel() == 3 && std::binary_search(present.begin(), present.end(), p.RefID()))
+      p.SetLevel(2);
+  }
   MakePlayerSetFor(sides);
   // Left set, so that whoever shows the set (the side menus) builds it again.
   IsEntryChanged = true;

@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "roster/GamePlayerEntryFile.h"
+
 class ApplPreferences;
-class GamePlayerEntryFile;
 class GamePlayerEntryObject;
 class GamePlayerEntryRecord;
 
@@ -122,8 +123,8 @@ class GamePlayerEntryModel {
  private:
   // Adds the players and records of file to the roster.
   void Load(const GamePlayerEntryFile& file);
-  // Takes the store's data as the roster after a save merged it.
-  void Reload();
+  // Takes the roster a save merged, this copy's sides and "出" kept.
+  void Reload(const GamePlayerEntryFile::Merged& merged);
   // Builds the player set, each side on the player of its ID (entry 0 when it is not there).
   void MakePlayerSetFor(const std::array<int, 2>& ids);
   bool IsMerged = false;

@@ -2,8 +2,6 @@
 
 #include <cerrno>
 
-#include "roster/GamePlayerEntryFile.h"
-
 namespace {
 constexpr int kMaxSetAsideNames = 1000;
 
@@ -24,8 +22,14 @@ void GamePlayerEntryStore::MacRestore() {
   IsUnreadable = file && BaseFile.present && Unreadable(*file, BaseFile.bytes);
 }
 
+std::optional<GamePlayerEntryFile::Merged> GamePlayerEntryStore::TakeMerged() {
+  std::optional<GamePlayerEntryFile::Merged> taken = std::move(LastMerge);
+  LastMerge.reset();
+  return taken;
+}
+
 void GamePlayerEntryStore::MacSave() {
-  Renumbered.clear();
+  LastMerge.reset();
   const FolderItemPtr file = MacFileMake(true);
   int lockError = 0;
   // Held through the save below, which shares it.
@@ -52,12 +56,21 @@ void GamePlayerEntryStore::MacSave() {
   // The roster is saved after every recorded game, so the file holds what was written last, not
   // what was read at the start: a roster brought back to that must still be written.
   if (SaveError == 0) SavedData = ItsData;
+  if (SaveError == 0 && PlayersLeftOut) {
+    SaveError = EOVERFLOW;
+    PlayersLeftOut = false;
+  }
 }
 
 std::string GamePlayerEntryStore::MergeData(const std::string& disk) {
-  GamePlayerEntryFile::Merged merged = GamePlayerEntryFile::Merge(disk, BaseData, ItsData);
-  Renumbered = std::move(merged.renumbered);
-  return std::move(merged.text);
+  GamePlayerEntryFile::Merged merged = GamePlayerEntryFile::Merge(
+      GamePlayerEntryFile::Read(disk), GamePlayerEntryFile::Read(BaseData),
+      GamePlayerEntryFile::Read(ItsData), MacPlayers);
+  if (!merged.unsaved.empty()) PlayersLeftOut = true;
+  std::string text = std::move(merged.text);
+  merged.text = std::string();
+  if (text != ItsData) LastMerge = std::move(merged);
+  return text;
 }
 
 int GamePlayerEntryStore::SetAside(const FolderItemPtr& file) {
