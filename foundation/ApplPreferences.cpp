@@ -56,12 +56,16 @@ void ApplPreferences::Restore() {
   SetRanges.clear();
 }
 
-void ApplPreferences::MacRestore() {
-  ItsData.clear();
-  const FolderItemPtr file = MacFileMake(false);
-  BaseFile = ReadDiskCopy(file);
+void ApplPreferences::MacRestore() { TakeRestored(ReadDisk(MacFileMake(false))); }
+
+void ApplPreferences::TakeRestored(DiskCopy found) {
+  BaseFile = std::move(found);
   ItsData = DataIn(BaseFile).value_or(std::string());
 }
+
+bool ApplPreferences::IsBaseFile(const DiskCopy& found) const { return found == BaseFile; }
+
+int ApplPreferences::BeforeWrite(const FolderItemPtr&, DiskCopy&) { return 0; }
 
 ApplPreferences::DiskCopy ApplPreferences::ReadDiskCopy(const FolderItemPtr& file) {
   DiskCopy copy;
@@ -69,6 +73,10 @@ ApplPreferences::DiskCopy ApplPreferences::ReadDiskCopy(const FolderItemPtr& fil
   copy.present = true;
   copy.bytes = file->ReadAll(MaxFileBytes);
   return copy;
+}
+
+ApplPreferences::DiskCopy ApplPreferences::ReadDisk(const FolderItemPtr& file) {
+  return ReadDiskCopy(file);
 }
 
 std::optional<std::string> ApplPreferences::DataIn(const DiskCopy& copy) {
@@ -127,11 +135,16 @@ void ApplPreferences::MacSave() {
   // Kept once the save is done: the copy holds the folder it writes to for as long as it runs,
   // whatever folder is at that path now (one made again, put back or linked anew).
   if (lock) HeldFolderLock = std::move(lock);
+  // One read serves whatever the store judges by and the merge, so that both see the same file.
+  DiskCopy onDisk = ReadDisk(file);
+  if (const int error = BeforeWrite(file, onDisk)) {
+    SaveError = error;
+    return;
+  }
   // A file this copy has not read (changed since, or new) is read first and this copy's changes go
   // onto it; one that is not ours to read is written over as before, and where there is nothing
   // (no file, or an empty one) this copy's data is written whole.
-  const DiskCopy onDisk = ReadDiskCopy(file);
-  if (!(onDisk == BaseFile)) {
+  if (!IsBaseFile(onDisk)) {
     if (const std::optional<std::string> disk = DataIn(onDisk); disk && !disk->empty()) {
       ItsData = MergeData(*disk);
       BaseData = *disk;

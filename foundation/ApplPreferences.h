@@ -104,8 +104,18 @@ class ApplPreferences {
     bool operator==(const DiskCopy&) const = default;
   };
   static DiskCopy ReadDiskCopy(const FolderItemPtr& file);
+  // The one read of the file that a restore, or a save, judges and merges by.
+  virtual DiskCopy ReadDisk(const FolderItemPtr& file);
   // The store's data in a file's bytes; nullopt when they are not ours to read (no "00" header).
   static std::optional<std::string> DataIn(const DiskCopy& copy);
+  // Takes what a restore read: the data, and the file as this copy's base.
+  void TakeRestored(DiskCopy found);
+  // Whether found is the file as this copy last read or wrote it.
+  bool IsBaseFile(const DiskCopy& found) const;
+  // What a save found under the file's name, before it merges and writes: a store that keeps such
+  // a file from being written over moves it aside here, and found then holds nothing. 0 to go on,
+  // else the error that stops the save.
+  virtual int BeforeWrite(const FolderItemPtr& file, DiskCopy& found);
   // The lock of the folder that holds file, when it can be had at once; EWOULDBLOCK in *error while
   // another process holds it.
   static std::unique_ptr<FolderLock> LockFolderOf(const FolderItem& file, int* error);

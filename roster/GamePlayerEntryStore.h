@@ -26,6 +26,7 @@ class GamePlayerEntryStore : public ApplPreferences {
  protected:
   void MacRestore() override;
   void MacSave() override;
+  int BeforeWrite(const FolderItemPtr& file, DiskCopy& found) override;
   std::string MergeData(const std::string& disk) override;
 
   bool IsUnreadable = false;
