@@ -131,9 +131,8 @@ class ApplPreferences {
   int SaveMode = 0;
   int SaveError = 0;
   std::string SavePath;
-  // The file as this copy last read or wrote it, the data as of then (with the defaults appended
-  // since, which are no change), and the ranges this copy has set since.
-  DiskCopy BaseFile;
+  // The data as of the file this copy last read or wrote (with the defaults appended since, which
+  // are no change), and the ranges this copy has set since.
   std::string BaseData;
   Ranges SetRanges;
   // The lock of the folder the last save wrote to, held from then on.
@@ -141,4 +140,10 @@ class ApplPreferences {
 
  private:
   void SetRange(std::size_t first, std::size_t end);
+  void SetBaseFile(DiskCopy found);
+
+  // The file as this copy last read or wrote it, kept once: where it is the header and the first
+  // BaseFileInData bytes of BaseData, as that, else as BaseFile's own bytes.
+  DiskCopy BaseFile;
+  std::size_t BaseFileInData = std::string::npos;
 };

@@ -5,8 +5,8 @@
 #include <climits>
 #include <charconv>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
-#include <numeric>
 #include <optional>
 
 #include "roster/GamePlayerEntryObject.h"
@@ -176,45 +176,47 @@ int Sum(int a, int b) {
 
 // The record lines of a roster with each pairing's games summed into its first line, as loading
 // sums a repeated pairing (the others marked kGone), found by pairing through an index sorted by
-// pairing: no choice of IDs in a file makes a lookup slower than a logarithm, and the index costs
-// four bytes a record.
+// pairing: no choice of IDs in a file makes a lookup slower than a logarithm. The index holds the
+// pairings themselves, so that sorting it reads no line.
 class RecordTable {
  public:
+  struct Entry {
+    Pairing key;
+    std::uint32_t line;
+    auto operator<=>(const Entry&) const = default;
+  };
+
   explicit RecordTable(std::vector<RecordLine>& lines) : lines_(&lines) {
-    std::vector<std::uint32_t> order(lines.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return std::pair(PairingOf(lines[a]), a) < std::pair(PairingOf(lines[b]), b);
-    });
+    index_.reserve(lines.size());
+    for (std::uint32_t i = 0; i < lines.size(); ++i) index_.push_back({PairingOf(lines[i]), i});
+    std::sort(index_.begin(), index_.end());
     std::size_t firsts = 0;
-    for (std::size_t i = 0; i < order.size();) {
-      RecordLine& first = lines[order[i]];
+    for (std::size_t i = 0; i < index_.size();) {
+      RecordLine& first = lines[index_[i].line];
       std::size_t j = i + 1;
-      for (; j < order.size() && PairingOf(lines[order[j]]) == PairingOf(first); ++j) {
-        RecordLine& again = lines[order[j]];
+      for (; j < index_.size() && index_[j].key == index_[i].key; ++j) {
+        RecordLine& again = lines[index_[j].line];
         first.Win0 = Sum(first.Win0, again.Win0);
         first.Win1 = Sum(first.Win1, again.Win1);
         first.Draw = Sum(first.Draw, again.Draw);
         again.Type = kGone;
       }
-      order[firsts++] = order[i];
+      index_[firsts++] = index_[i];
       i = j;
     }
-    order.resize(firsts);
-    order.shrink_to_fit();
-    index_ = std::move(order);
+    index_.resize(firsts);
+    index_.shrink_to_fit();
   }
   const RecordLine* Find(const Pairing& key) const {
-    const auto at = std::lower_bound(
-        index_.begin(), index_.end(), key,
-        [&](std::uint32_t i, const Pairing& k) { return PairingOf((*lines_)[i]) < k; });
-    return at != index_.end() && PairingOf((*lines_)[*at]) == key ? &(*lines_)[*at] : nullptr;
+    const auto at = std::lower_bound(index_.begin(), index_.end(), key,
+                                     [](const Entry& e, const Pairing& k) { return e.key < k; });
+    return at != index_.end() && at->key == key ? &(*lines_)[at->line] : nullptr;
   }
-  const std::vector<std::uint32_t>& Index() const { return index_; }
+  const std::vector<Entry>& Index() const { return index_; }
 
  private:
   std::vector<RecordLine>* lines_;
-  std::vector<std::uint32_t> index_;
+  std::vector<Entry> index_;
 };
 
 // A roster's players by ID: the position of the first player of each ID.
@@ -254,18 +256,38 @@ class IDSet {
   std::vector<int> ids_;
 };
 
-void AddIDsOf(const GamePlayerEntryFile& f, IDSet& ids) {
-  for (const PlayerLine& p : f.Players) ids.Add(p.ID);
-  for (const RecordLine& r : f.Records) {
-    ids.Add(r.ID0);
-    ids.Add(r.ID1);
+// The IDs the players and records of some rosters use, gathered at the first question: most merges
+// give no player a new ID and never ask.
+class UsedIDs {
+ public:
+  UsedIDs(std::initializer_list<const GamePlayerEntryFile*> files) : files_(files) {}
+  bool Has(std::int64_t id) { return Gathered().Has(id); }
+  int Largest() { return Gathered().Largest(); }
+
+ private:
+  const IDSet& Gathered() {
+    if (!gathered_) {
+      gathered_ = true;
+      for (const GamePlayerEntryFile* f : files_) {
+        for (const PlayerLine& p : f->Players) ids_.Add(p.ID);
+        for (const RecordLine& r : f->Records) {
+          ids_.Add(r.ID0);
+          ids_.Add(r.ID1);
+        }
+      }
+      ids_.Done();
+    }
+    return ids_;
   }
-}
+  std::vector<const GamePlayerEntryFile*> files_;
+  bool gathered_ = false;
+  IDSet ids_;
+};
 
 // Hands out IDs nobody uses: above the last IDs while they last, then above the largest in use.
 class FreeIDs {
  public:
-  FreeIDs(std::int64_t lastID, const IDSet& used) : next_(lastID), used_(used) {}
+  FreeIDs(std::int64_t lastID, UsedIDs& used) : next_(lastID), used_(used) {}
   std::optional<int> Take() {
     if (aboveLast_) {
       while (++next_ <= INT_MAX)
@@ -284,7 +306,7 @@ class FreeIDs {
     return static_cast<int>(id);
   }
   std::int64_t next_;
-  const IDSet& used_;
+  UsedIDs& used_;
   bool aboveLast_ = true;
   std::int64_t largest_ = 0;
 };
@@ -306,6 +328,25 @@ void Renumber(std::vector<RecordLine>& lines, const std::map<int, int>& to) {
   }
   lines.resize(kept);
 }
+
+// Whom a record may name, as Write has it: the main player, a computer player or a player of the
+// roster.
+class Persons {
+ public:
+  Persons(const GamePlayerEntryFile& f, int macPlayers) : macPlayers_(macPlayers) {
+    ids_.reserve(f.Players.size());
+    for (const PlayerLine& p : f.Players) ids_.push_back(p.ID);
+    std::sort(ids_.begin(), ids_.end());
+  }
+  bool Has(int id) const {
+    return id == 0 || (id < 0 && id >= -macPlayers_) ||
+           std::binary_search(ids_.begin(), ids_.end(), id);
+  }
+
+ private:
+  int macPlayers_;
+  std::vector<int> ids_;
+};
 
 std::string MainNameOf(const GamePlayerEntryFile& f) {
   return f.HasMainName ? f.MainName : GamePlayerEntryFile::DefaultMainName;
@@ -375,8 +416,8 @@ GamePlayerEntryFile::Merged GamePlayerEntryFile::Merge(GamePlayerEntryFile disk,
   // The IDs whose records on disk do not continue base's: a pairing of base gone or with a count
   // lower. A disk player of such an ID under another name than base's is someone else.
   IDSet broken;
-  for (std::uint32_t i : baseRecords->Index()) {
-    const RecordLine& b = base.Records[i];
+  for (const RecordTable::Entry& e : baseRecords->Index()) {
+    const RecordLine& b = base.Records[e.line];
     const RecordLine* d = diskRecords.Find(PairingOf(b));
     if (!d || d->Win0 < b.Win0 || d->Win1 < b.Win1 || d->Draw < b.Draw) {
       broken.Add(b.ID0);
@@ -390,12 +431,7 @@ GamePlayerEntryFile::Merged GamePlayerEntryFile::Merge(GamePlayerEntryFile disk,
     return d && b && d->Name != b->Name && broken.Has(id);
   };
 
-  IDSet diskUses, used;
-  AddIDsOf(disk, diskUses);
-  diskUses.Done();
-  AddIDsOf(disk, used);
-  AddIDsOf(mine, used);
-  used.Done();
+  UsedIDs diskUses{&disk}, used{&disk, &mine};
   const std::int64_t lastID = std::max(disk.LastID, mine.LastID);
   FreeIDs freeIDs(lastID, used);
 
@@ -409,7 +445,7 @@ GamePlayerEntryFile::Merged GamePlayerEntryFile::Merge(GamePlayerEntryFile disk,
     const bool inBase = baseByID.Find(p.ID) != nullptr;
     if (inBase && diskByID.Find(p.ID) && !someoneElse(p.ID)) continue;
     const bool taken =
-        inBase ? diskByID.Find(p.ID) != nullptr : diskUses.Has(p.ID) || p.ID <= disk.LastID;
+        inBase ? diskByID.Find(p.ID) != nullptr : p.ID <= disk.LastID || diskUses.Has(p.ID);
     if (!taken) {
       players.push_back({p, -1, j});
       continue;
@@ -483,26 +519,22 @@ GamePlayerEntryFile::Merged GamePlayerEntryFile::Merge(GamePlayerEntryFile disk,
     if (d.Type != kGone) add(&d, mineRecords.Find(PairingOf(d)));
   for (const RecordLine& m : mine.Records)
     if (m.Type != kGone && !diskRecords.Find(PairingOf(m))) add(nullptr, &m);
+  // The roster as its text reads back: records of nobody in it go.
+  const Persons persons(result, macPlayers);
+  std::erase_if(result.Records,
+                [&](const RecordLine& r) { return !persons.Has(r.ID0) || !persons.Has(r.ID1); });
   out.text = result.Text(macPlayers);
   return out;
 }
 
 std::string GamePlayerEntryFile::Text(int macPlayers) const {
-  std::vector<int> ids;
-  ids.reserve(Players.size());
-  for (const PlayerLine& p : Players) ids.push_back(p.ID);
-  std::sort(ids.begin(), ids.end());
-  // As Write: the main player, a computer player or a player of the roster.
-  const auto exists = [&](int id) {
-    return id == 0 || (id < 0 && id >= -macPlayers) ||
-           std::binary_search(ids.begin(), ids.end(), id);
-  };
+  const Persons persons(*this, macPlayers);
   std::string text = HeaderLine(EntryEnable, LastID);
   AppendPlayer(text, 0, HasMainName ? MainName : DefaultMainName, 0);
   // "出" is saved as "欠", as the roster saves it.
   for (const PlayerLine& p : Players) AppendPlayer(text, p.ID, p.Name, p.Level == 2 ? 3 : p.Level);
   for (const RecordLine& r : Records) {
-    if (!exists(r.ID0) || !exists(r.ID1)) continue;
+    if (!persons.Has(r.ID0) || !persons.Has(r.ID1)) continue;
     AppendRecord(text, r.ID0, r.ID1, r.Type, r.Win0, r.Win1, r.Draw);
   }
   return text;

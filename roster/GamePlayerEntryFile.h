@@ -99,7 +99,7 @@ class GamePlayerEntryFile {
 };
 
 struct GamePlayerEntryFile::Merged {
-  GamePlayerEntryFile roster;
+  GamePlayerEntryFile roster;     // as text reads back: each pairing once, records of nobody gone
   std::string text;               // roster's Text
   std::map<int, int> renumbered;  // a player of this copy under a new ID: its ID here, in roster
   std::vector<int> unsaved;       // players of this copy left out (IDs here)

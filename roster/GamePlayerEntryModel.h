@@ -34,7 +34,8 @@ class GamePlayerEntryModel {
   virtual bool SetupData(const std::string& fileName, const std::string& creator);
   // Saves the roster. A file that changed on disk since this roster last read or wrote it is read
   // first and this roster's changes merged onto it; the roster then shows the merge (games
-  // recorded elsewhere appear), the sides staying on their players.
+  // recorded elsewhere appear), the sides staying on their players and the players set 出 in
+  // this session staying so.
   virtual void SavePrefs();
   // What kept the last SavePrefs from reaching the disk, as the system's error number (0 when it
   // did, or had nothing to write), and the file it meant to write.
@@ -121,8 +122,9 @@ class GamePlayerEntryModel {
   bool IsCurrentEnable = false;
 
  private:
-  // Adds the players and records of file to the roster.
-  void Load(const GamePlayerEntryFile& file);
+  // Adds the players and records of file to the roster; pairingsOnce where file has each pairing
+  // once (a merge), so that nothing needs finding.
+  void Load(const GamePlayerEntryFile& file, bool pairingsOnce = false);
   // Takes the roster a save merged, this copy's sides and "出" kept.
   void Reload(const GamePlayerEntryFile::Merged& merged);
   // Builds the player set, each side on the player of its ID (entry 0 when it is not there).

@@ -16,11 +16,17 @@ bool Unreadable(const FolderItem& file, const std::optional<std::string>& conten
 GamePlayerEntryStore::GamePlayerEntryStore(const std::string& fileName, const std::string& creator)
     : ApplPreferences(fileName, creator) {}
 
-void GamePlayerEntryStore::MacRestore() {
-  const FolderItemPtr file = MacFileMake(false);
-  DiskCopy found = ReadDisk(file);
-  IsUnreadable = file && found.present && Unreadable(*file, found.bytes);
-  TakeRestored(std::move(found));
+void GamePlayerEntryStore::Save() {
+  // The roster is saved after every recorded game, so the file holds what was written last, not
+  // what was read at the start: a roster brought back to that must still be written.
+  SaveError = 0;
+  if (ItsData != BaseData || SaveMode > 0) MacSave();
+}
+
+void GamePlayerEntryStore::Restore() {
+  ApplPreferences::Restore();
+  // Save compares with the base; a second copy of a big roster would only cost memory.
+  SavedData = std::string();
 }
 
 std::optional<GamePlayerEntryFile::Merged> GamePlayerEntryStore::TakeMerged() {
@@ -29,12 +35,16 @@ std::optional<GamePlayerEntryFile::Merged> GamePlayerEntryStore::TakeMerged() {
   return taken;
 }
 
+void GamePlayerEntryStore::MacRestore() {
+  const FolderItemPtr file = MacFileMake(false);
+  DiskCopy found = ReadDisk(file);
+  IsUnreadable = file && found.present && Unreadable(*file, found.bytes);
+  TakeRestored(std::move(found));
+}
+
 void GamePlayerEntryStore::MacSave() {
   LastMerge.reset();
   ApplPreferences::MacSave();
-  // The roster is saved after every recorded game, so the file holds what was written last, not
-  // what was read at the start: a roster brought back to that must still be written.
-  if (SaveError == 0) SavedData = ItsData;
   if (SaveError == 0 && PlayersLeftOut) {
     SaveError = EOVERFLOW;
     PlayersLeftOut = false;

@@ -10,14 +10,17 @@
 // overwritten: before its first write such a file is moved aside, beside it, under the name
 // followed by ".unreadable" (then ".unreadable-2", ...); so is such a file found at a save in place
 // of the one this copy last read or wrote. When the file cannot be moved aside nothing is written,
-// and the save counts as failed. Save compares the data with what the last save wrote (the
-// preference store compares with what it read at the start). A file that changed since this copy
-// last read or wrote it is merged as a roster (GamePlayerEntryFile::Merge); a player of this copy
-// the merge had to leave out (no ID left) makes the save report EOVERFLOW once the rest is on disk.
+// and the save counts as failed. Save compares the data with the file as this copy last read or
+// wrote it (the preference store compares with what it read at the start), and keeps no other
+// copy of it. A file that changed since this copy last read or wrote it is merged as a roster
+// (GamePlayerEntryFile::Merge); a player of this copy the merge had to leave out (no ID left)
+// makes the save report EOVERFLOW once the rest is on disk.
 class GamePlayerEntryStore : public ApplPreferences {
  public:
   GamePlayerEntryStore(const std::string& fileName, const std::string& creator);
 
+  void Save() override;
+  void Restore() override;
   // The computer players that records may name besides the roster's players: IDs -1..-count.
   void SetMacPlayers(int count) { MacPlayers = count; }
   // The roster the last Save's merge made where it differs from the data saved, taken once.

@@ -244,7 +244,9 @@ TEST(GamePlayerEntryFileMerge, TextLeavesOutTheRecordsWriteLeavesOut) {
       GamePlayerEntryFile::Write(file.EntryEnable, file.LastID, humans, macs, records);
   EXPECT_EQ(written, Header(1, 2) + kMain + Player(1, "A", 1) + Player(2, "B", 3) + kept);
   EXPECT_EQ(file.Text(3), written);
-  EXPECT_EQ(GamePlayerEntryFile::Merge(text, text, text, 3).text, written);
+  const GamePlayerEntryFile::Merged merged = GamePlayerEntryFile::Merge(text, text, text, 3);
+  EXPECT_EQ(merged.text, written);
+  EXPECT_EQ(merged.roster.Records.size(), 3u) << "the roster the merge loads holds what it wrote";
 }
 
 // After a save that took in another writer's file, the roster shows the merge: games recorded
