@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -43,23 +44,25 @@ void WriteRoster(const std::string& text) {
     std::abort();
 }
 
-// A roster file of kPlayers players, each with kRecordsPerPlayer pairings as the first side
-// (against other players, the main player and the computer players).
-void WriteBigRoster() {
-  std::string text = "0\t1\t" + std::to_string(kPlayers) + "\r1\t0\t権兵衛\t0\r";
-  for (int id = 1; id <= kPlayers; ++id)
+// A roster of players players, each with kRecordsPerPlayer pairings as the first side (against
+// other players, the main player and the computer players).
+std::string BigRoster(int players) {
+  std::string text = "0\t1\t" + std::to_string(players) + "\r1\t0\t権兵衛\t0\r";
+  for (int id = 1; id <= players; ++id)
     text += "1\t" + std::to_string(id) + "\t選手" + std::to_string(id) + "\t" +
             std::to_string(id % 3 + 1) + "\r";
-  for (int id = 1; id <= kPlayers; ++id) {
+  for (int id = 1; id <= players; ++id) {
     for (int j = 1; j <= kRecordsPerPlayer; ++j) {
-      const int opponent = j == kRecordsPerPlayer ? -(id % 3 + 1) : (id + j * 977) % (kPlayers + 1);
+      const int opponent = j == kRecordsPerPlayer ? -(id % 3 + 1) : (id + j * 977) % (players + 1);
       text += "2\t" + std::to_string(id) + "\t" + std::to_string(opponent) + "\t0\t" +
               std::to_string(id % 7) + "\t" + std::to_string(j) + "\t" + std::to_string(id % 2) +
               "\r";
     }
   }
-  WriteRoster(text);
+  return text;
 }
+
+void WriteBigRoster() { WriteRoster(BigRoster(kPlayers)); }
 
 // One start and one quit of a big roster: the file loaded into the roster, then written back
 // whole (the switch flips each time, so that every save has something to write).
@@ -130,6 +133,73 @@ double ResidentMB() {
   statm >> pages >> resident;
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
+
+// The resident memory once freed memory went back to the system, so that what is measured is what
+// the roster keeps.
+double KeptMB() {
+  malloc_trim(0);
+  return ResidentMB();
+}
+
+// The process's peak resident memory in MB since the last ResetPeak.
+double PeakMB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string field; status >> field;) {
+    if (field == "VmHWM:") {
+      double kB = 0;
+      status >> kB;
+      return kB / 1024;
+    }
+  }
+  return 0;
+}
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The save at quit of a roster of range(0) records with a player renamed: the file as this copy
+// last wrote it (range(1) 0), or with a game another copy recorded since (1), which the save
+// merges. The time is the save's, on the main thread; the memory the peak above what the roster
+// held before the save, what it holds more once the save is done, and all it holds then.
+void BM_RosterQuitSave(benchmark::State& state) {
+  const int records = static_cast<int>(state.range(0));
+  const bool changed = state.range(1) != 0;
+  const std::string text = BigRoster(records / kRecordsPerPlayer);
+  const std::string elsewhere = text + "2\t1\t-1\t1\t1\t0\t0\r";
+  double peak = 0, kept = 0, held = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    WriteRoster(text);
+    const double start = KeptMB();
+    auto roster = std::make_unique<GamePlayerEntryModel>();
+    roster->DefineMacPlayer("弱Mac\r並Mac\r強Mac");
+    roster->SetupData(kRosterFile, "RvSd");
+    roster->SetEntryName(1, "改名");
+    if (changed) WriteRoster(elsewhere);
+    const double before = KeptMB();
+    ResetPeak();
+    state.ResumeTiming();
+    roster->SavePrefs();
+    state.PauseTiming();
+    peak = PeakMB() - before;
+    const double after = KeptMB();
+    kept = after - before;
+    held = after - start;
+    if (roster->RefMerged() != changed || roster->RefSaveError() != 0)
+      state.SkipWithError("the save did not go as meant");
+    roster.reset();
+    state.ResumeTiming();
+  }
+  state.counters["peak above MB"] = peak;
+  state.counters["kept more MB"] = kept;
+  state.counters["roster MB"] = held;
+  state.SetLabel(changed ? "changed on disk: merged" : "plain save");
+}
+BENCHMARK(BM_RosterQuitSave)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // A side's submenu of kPlayers players opened for the first time: names such as "選手12"
 // (range(0) 0) or of 2,000 bytes each (1). The roster is loaded and its menus made untimed; the

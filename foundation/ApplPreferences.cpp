@@ -39,6 +39,7 @@ void ApplPreferences::Constructor(const std::string& fileName, const std::string
   ItsData.clear();
   SavedData.clear();
   BaseFile = {};
+  BaseFileInData = std::string::npos;
   BaseData.clear();
   SetRanges.clear();
 }
@@ -52,16 +53,40 @@ void ApplPreferences::Restore() {
   ItsData.clear();
   MacRestore();
   SavedData = ItsData;
-  BaseData = ItsData;
   SetRanges.clear();
 }
 
-void ApplPreferences::MacRestore() {
-  ItsData.clear();
-  const FolderItemPtr file = MacFileMake(false);
-  BaseFile = ReadDiskCopy(file);
-  ItsData = DataIn(BaseFile).value_or(std::string());
+void ApplPreferences::MacRestore() { TakeRestored(ReadDisk(MacFileMake(false))); }
+
+void ApplPreferences::TakeRestored(DiskCopy found) {
+  ItsData = DataIn(found).value_or(std::string());
+  BaseData = ItsData;
+  SetBaseFile(std::move(found));
 }
+
+void ApplPreferences::SetBaseFile(DiskCopy found) {
+  BaseFileInData = std::string::npos;
+  if (found.bytes && found.bytes->size() >= 2 && found.bytes->compare(0, 2, kHeader) == 0 &&
+      found.bytes->size() - 2 <= BaseData.size() &&
+      BaseData.compare(0, found.bytes->size() - 2, *found.bytes, 2) == 0) {
+    BaseFileInData = found.bytes->size() - 2;
+    found.bytes.reset();
+  }
+  BaseFile = std::move(found);
+}
+
+bool ApplPreferences::IsBaseFile(const DiskCopy& found) const {
+  if (BaseFileInData == std::string::npos) return found == BaseFile;
+  return found.present == BaseFile.present && found.bytes &&
+         found.bytes->size() == BaseFileInData + 2 && found.bytes->compare(0, 2, kHeader) == 0 &&
+         found.bytes->compare(2, std::string::npos, BaseData, 0, BaseFileInData) == 0;
+}
+
+ApplPreferences::DiskCopy ApplPreferences::ReadDisk(const FolderItemPtr& file) {
+  return ReadDiskCopy(file);
+}
+
+int ApplPreferences::BeforeWrite(const FolderItemPtr&, DiskCopy&) { return 0; }
 
 ApplPreferences::DiskCopy ApplPreferences::ReadDiskCopy(const FolderItemPtr& file) {
   DiskCopy copy;
@@ -127,16 +152,27 @@ void ApplPreferences::MacSave() {
   // Kept once the save is done: the copy holds the folder it writes to for as long as it runs,
   // whatever folder is at that path now (one made again, put back or linked anew).
   if (lock) HeldFolderLock = std::move(lock);
+  // One read serves whatever the store judges by and the merge, so that both see the same file.
+  DiskCopy onDisk = ReadDisk(file);
+  if (const int error = BeforeWrite(file, onDisk)) {
+    SaveError = error;
+    return;
+  }
   // A file this copy has not read (changed since, or new) is read first and this copy's changes go
   // onto it; one that is not ours to read is written over as before, and where there is nothing
   // (no file, or an empty one) this copy's data is written whole.
-  const DiskCopy onDisk = ReadDiskCopy(file);
-  if (!(onDisk == BaseFile)) {
-    if (const std::optional<std::string> disk = DataIn(onDisk); disk && !disk->empty()) {
-      ItsData = MergeData(*disk);
-      BaseData = *disk;
+  if (!IsBaseFile(onDisk)) {
+    if (onDisk.bytes && onDisk.bytes->size() > 2 && onDisk.bytes->compare(0, 2, kHeader) == 0) {
+      std::string disk = std::move(*onDisk.bytes);
+      disk.erase(0, 2);
+      ItsData = MergeData(disk);
+      BaseData = std::move(disk);
+      onDisk = {true, std::nullopt};
+      BaseFile = onDisk;
+      BaseFileInData = BaseData.size();
+    } else {
+      SetBaseFile(std::move(onDisk));
     }
-    BaseFile = onDisk;
   }
   ShadowFiler::RemoveLeftShadows(file);
   ShadowFiler filer(file);
@@ -168,8 +204,9 @@ void ApplPreferences::MacSave() {
     SaveError = LastError();
     return;
   }
-  BaseFile = {true, kHeader + ItsData};
   BaseData = ItsData;
+  BaseFile = {true, std::nullopt};
+  BaseFileInData = BaseData.size();
   SetRanges.clear();
 }
 

@@ -104,8 +104,18 @@ class ApplPreferences {
     bool operator==(const DiskCopy&) const = default;
   };
   static DiskCopy ReadDiskCopy(const FolderItemPtr& file);
+  // The one read of the file that a restore, or a save, judges and merges by.
+  virtual DiskCopy ReadDisk(const FolderItemPtr& file);
   // The store's data in a file's bytes; nullopt when they are not ours to read (no "00" header).
   static std::optional<std::string> DataIn(const DiskCopy& copy);
+  // Takes what a restore read: the data, and the file as this copy's base.
+  void TakeRestored(DiskCopy found);
+  // Whether found is the file as this copy last read or wrote it.
+  bool IsBaseFile(const DiskCopy& found) const;
+  // What a save found under the file's name, before it merges and writes: a store that keeps such
+  // a file from being written over moves it aside here, and found then holds nothing. 0 to go on,
+  // else the error that stops the save.
+  virtual int BeforeWrite(const FolderItemPtr& file, DiskCopy& found);
   // The lock of the folder that holds file, when it can be had at once; EWOULDBLOCK in *error while
   // another process holds it.
   static std::unique_ptr<FolderLock> LockFolderOf(const FolderItem& file, int* error);
@@ -121,9 +131,8 @@ class ApplPreferences {
   int SaveMode = 0;
   int SaveError = 0;
   std::string SavePath;
-  // The file as this copy last read or wrote it, the data as of then (with the defaults appended
-  // since, which are no change), and the ranges this copy has set since.
-  DiskCopy BaseFile;
+  // The data as of the file this copy last read or wrote (with the defaults appended since, which
+  // are no change), and the ranges this copy has set since.
   std::string BaseData;
   Ranges SetRanges;
   // The lock of the folder the last save wrote to, held from then on.
@@ -131,4 +140,10 @@ class ApplPreferences {
 
  private:
   void SetRange(std::size_t first, std::size_t end);
+  void SetBaseFile(DiskCopy found);
+
+  // The file as this copy last read or wrote it, kept once: where it is the header and the first
+  // BaseFileInData bytes of BaseData, as that, else as BaseFile's own bytes.
+  DiskCopy BaseFile;
+  std::size_t BaseFileInData = std::string::npos;
 };

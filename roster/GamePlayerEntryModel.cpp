@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <compare>
-#include <map>
+#include <cstdint>
+#include <utility>
 
 #include "foundation/ApplPreferences.h"
 #include "roster/GamePlayerEntryFile.h"
@@ -52,7 +53,7 @@ bool GamePlayerEntryModel::SetupData(const std::string& fileName, const std::str
   return true;
 }
 
-void GamePlayerEntryModel::Load(const GamePlayerEntryFile& file) {
+void GamePlayerEntryModel::Load(const GamePlayerEntryFile& file, bool pairingsOnce) {
   ItsLastID = file.LastID;
   if (file.HasMainName) ItsHumanPlayerArrey[0]->SetName(file.MainName);
   for (const GamePlayerEntryFile::PlayerLine& line : file.Players) {
@@ -61,52 +62,98 @@ void GamePlayerEntryModel::Load(const GamePlayerEntryFile& file) {
     player->SetLevel(line.Level);
     ItsHumanPlayerArrey.push_back(player);
   }
-  // Each line finds its pairing's record through an index made for this load, as SarchRecord
-  // would find it (the last record of the pairing), without a scan of the records per line.
-  // Ordered, so that no choice of IDs in a file makes a lookup slower than a logarithm.
-  std::map<Pairing, int> index;
+  if (pairingsOnce && ItsGameRecordArrey.empty()) {
+    ItsGameRecordArrey.reserve(file.Records.size());
+    for (const GamePlayerEntryFile::RecordLine& line : file.Records) {
+      ItsGameRecordArrey.push_back(
+          std::make_shared<GamePlayerEntryRecord>(line.ID0, line.ID1, line.Type));
+      ItsGameRecordArrey.back()->SetRecord(line.Win0, line.Win1, line.Draw);
+    }
+    return;
+  }
+  // Each line finds its pairing's record as SarchRecord would find it (the last record of the
+  // pairing) through indexes sorted by pairing and made for this load, without a scan of the
+  // records per line: no choice of IDs in a file makes a lookup slower than a logarithm.
+  std::vector<std::pair<Pairing, int>> had;
+  had.reserve(ItsGameRecordArrey.size());
   for (int i = 0; i < static_cast<int>(ItsGameRecordArrey.size()); ++i) {
     GamePlayerEntryRecord& r = *ItsGameRecordArrey[i];
-    index[{r.RefID0(), r.RefID1(), r.RefType()}] = i;
+    had.push_back({{r.RefID0(), r.RefID1(), r.RefType()}, i});
   }
-  ItsGameRecordArrey.reserve(ItsGameRecordArrey.size() + file.Records.size());
-  for (const GamePlayerEntryFile::RecordLine& line : file.Records) {
-    const auto [at, added] = index.try_emplace({line.ID0, line.ID1, line.Type},
-                                               static_cast<int>(ItsGameRecordArrey.size()));
-    if (!added) {
-      ItsGameRecordArrey[at->second]->MergeRecord(line.Win0, line.Win1, line.Draw);
-    } else {
+  std::sort(had.begin(), had.end());
+  const std::vector<GamePlayerEntryFile::RecordLine>& lines = file.Records;
+  const std::size_t n = lines.size();
+  // For each line, the first line of its pairing, or n + the index of the record it joins.
+  std::vector<std::size_t> joins(n);
+  {
+    std::vector<std::pair<Pairing, std::size_t>> order;
+    order.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+      order.push_back({{lines[i].ID0, lines[i].ID1, lines[i].Type}, i});
+    std::sort(order.begin(), order.end());
+    for (std::size_t k = 0; k < n;) {
+      const Pairing key = order[k].first;
+      const auto found = std::upper_bound(had.begin(), had.end(), std::pair(key, INT_MAX));
+      const bool old = found != had.begin() && std::prev(found)->first == key;
+      const std::size_t target = old ? n + std::prev(found)->second : order[k].second;
+      for (; k < n && order[k].first == key; ++k) joins[order[k].second] = target;
+    }
+  }
+  ItsGameRecordArrey.reserve(ItsGameRecordArrey.size() + n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const GamePlayerEntryFile::RecordLine& line = lines[i];
+    if (joins[i] == i) {
+      joins[i] = n + ItsGameRecordArrey.size();
       auto record = std::make_shared<GamePlayerEntryRecord>(line.ID0, line.ID1, line.Type);
       record->SetRecord(line.Win0, line.Win1, line.Draw);
       ItsGameRecordArrey.push_back(record);
+      continue;
     }
+    const std::size_t first = joins[i] >= n ? joins[i] : joins[joins[i]];
+    ItsGameRecordArrey[first - n]->MergeRecord(line.Win0, line.Win1, line.Draw);
   }
 }
 
 void GamePlayerEntryModel::SavePrefs() {
   if (!IsEnvironmentAvail || !ItsApplPreferences) return;
-  const std::string text = GamePlayerEntryFile::Write(IsEntryEnable, ItsLastID, ItsHumanPlayerArrey,
-                                                      ItsMacPlayerArrey, ItsGameRecordArrey);
-  ItsApplPreferences->SetData(text);
+  auto* store = dynamic_cast<GamePlayerEntryStore*>(ItsApplPreferences.get());
+  if (store) store->SetMacPlayers(static_cast<int>(ItsMacPlayerArrey.size()));
+  ItsApplPreferences->SetData(GamePlayerEntryFile::Write(
+      IsEntryEnable, ItsLastID, ItsHumanPlayerArrey, ItsMacPlayerArrey, ItsGameRecordArrey));
   ItsApplPreferences->Save();
-  IsMerged = ItsApplPreferences->GetData() != text;
-  if (IsMerged) Reload();
+  std::optional<GamePlayerEntryFile::Merged> merged;
+  if (store) merged = store->TakeMerged();
+  IsMerged = merged.has_value();
+  if (merged) Reload(*merged);
 }
 
-void GamePlayerEntryModel::Reload() {
-  // The sides stay on their players, by ID, through the new IDs the merge gave players added here.
+void GamePlayerEntryModel::Reload(const GamePlayerEntryFile::Merged& merged) {
+  // Each of this copy's players is found in the merge by his ID there; one left out is nobody.
+  const auto there = [&](int id) {
+    if (std::find(merged.unsaved.begin(), merged.unsaved.end(), id) != merged.unsaved.end())
+      return INT_MIN;
+    const auto moved = merged.renumbered.find(id);
+    return moved == merged.renumbered.end() ? id : moved->second;
+  };
+  // The sides stay on their players; "出", saved as "欠", stays for this session.
   std::array<int, 2> sides{0, 0};
   if (!ItsPlayerSet.empty())
-    for (int s = 0; s < 2; ++s) sides[s] = ItsPlayerSet[CurrentPlayerIndex[s]]->RefID();
-  if (const auto* store = dynamic_cast<const GamePlayerEntryStore*>(ItsApplPreferences.get()))
-    for (int& id : sides)
-      if (const auto moved = store->RefRenumbered().find(id); moved != store->RefRenumbered().end())
-        id = moved->second;
-  const GamePlayerEntryFile file = GamePlayerEntryFile::Read(ItsApplPreferences->GetData());
-  IsEntryEnable = file.EntryEnable;
+    for (int s = 0; s < 2; ++s) sides[s] = there(ItsPlayerSet[CurrentPlayerIndex[s]]->RefID());
+  std::vector<int> present;
+  for (std::size_t k = 1; k < ItsHumanPlayerArrey.size(); ++k)
+    if (ItsHumanPlayerArrey[k]->RefLevel() == 2)
+      present.push_back(there(ItsHumanPlayerArrey[k]->RefID()));
+  std::sort(present.begin(), present.end());
+
+  IsEntryEnable = merged.roster.EntryEnable;
   ItsHumanPlayerArrey.resize(1);
   ItsGameRecordArrey.clear();
-  Load(file);
+  Load(merged.roster, true);
+  for (std::size_t k = 1; k < ItsHumanPlayerArrey.size(); ++k) {
+    GamePlayerEntryObject& p = *ItsHumanPlayerArrey[k];
+    if (p.RefLevel() == 3 && std::binary_search(present.begin(), present.end(), p.RefID()))
+      p.SetLevel(2);
+  }
   MakePlayerSetFor(sides);
   // Left set, so that whoever shows the set (the side menus) builds it again.
   IsEntryChanged = true;

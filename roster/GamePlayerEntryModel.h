@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "roster/GamePlayerEntryFile.h"
+
 class ApplPreferences;
-class GamePlayerEntryFile;
 class GamePlayerEntryObject;
 class GamePlayerEntryRecord;
 
@@ -33,7 +34,8 @@ class GamePlayerEntryModel {
   virtual bool SetupData(const std::string& fileName, const std::string& creator);
   // Saves the roster. A file that changed on disk since this roster last read or wrote it is read
   // first and this roster's changes merged onto it; the roster then shows the merge (games
-  // recorded elsewhere appear), the sides staying on their players.
+  // recorded elsewhere appear), the sides staying on their players and the players set 出 in
+  // this session staying so.
   virtual void SavePrefs();
   // What kept the last SavePrefs from reaching the disk, as the system's error number (0 when it
   // did, or had nothing to write), and the file it meant to write.
@@ -120,10 +122,11 @@ class GamePlayerEntryModel {
   bool IsCurrentEnable = false;
 
  private:
-  // Adds the players and records of file to the roster.
-  void Load(const GamePlayerEntryFile& file);
-  // Takes the store's data as the roster after a save merged it.
-  void Reload();
+  // Adds the players and records of file to the roster; pairingsOnce where file has each pairing
+  // once (a merge), so that nothing needs finding.
+  void Load(const GamePlayerEntryFile& file, bool pairingsOnce = false);
+  // Takes the roster a save merged, this copy's sides and "出" kept.
+  void Reload(const GamePlayerEntryFile::Merged& merged);
   // Builds the player set, each side on the player of its ID (entry 0 when it is not there).
   void MakePlayerSetFor(const std::array<int, 2>& ids);
   bool IsMerged = false;

@@ -2,8 +2,6 @@
 
 #include <cerrno>
 
-#include "roster/GamePlayerEntryFile.h"
-
 namespace {
 constexpr int kMaxSetAsideNames = 1000;
 
@@ -18,46 +16,60 @@ bool Unreadable(const FolderItem& file, const std::optional<std::string>& conten
 GamePlayerEntryStore::GamePlayerEntryStore(const std::string& fileName, const std::string& creator)
     : ApplPreferences(fileName, creator) {}
 
+void GamePlayerEntryStore::Save() {
+  // The roster is saved after every recorded game, so the file holds what was written last, not
+  // what was read at the start: a roster brought back to that must still be written.
+  SaveError = 0;
+  if (ItsData != BaseData || SaveMode > 0) MacSave();
+}
+
+void GamePlayerEntryStore::Restore() {
+  ApplPreferences::Restore();
+  // Save compares with the base; a second copy of a big roster would only cost memory.
+  SavedData = std::string();
+}
+
+std::optional<GamePlayerEntryFile::Merged> GamePlayerEntryStore::TakeMerged() {
+  std::optional<GamePlayerEntryFile::Merged> taken = std::move(LastMerge);
+  LastMerge.reset();
+  return taken;
+}
+
 void GamePlayerEntryStore::MacRestore() {
-  ApplPreferences::MacRestore();
   const FolderItemPtr file = MacFileMake(false);
-  IsUnreadable = file && BaseFile.present && Unreadable(*file, BaseFile.bytes);
+  DiskCopy found = ReadDisk(file);
+  IsUnreadable = file && found.present && Unreadable(*file, found.bytes);
+  TakeRestored(std::move(found));
 }
 
 void GamePlayerEntryStore::MacSave() {
-  Renumbered.clear();
-  const FolderItemPtr file = MacFileMake(true);
-  int lockError = 0;
-  // Held through the save below, which shares it.
-  const std::unique_ptr<FolderLock> lock = file ? LockFolderOf(*file, &lockError) : nullptr;
-  if (file && !lock && lockError == EWOULDBLOCK) {
-    SavePath = file->Path().string();
-    SaveError = EWOULDBLOCK;
-    return;
-  }
-  if (file) {
-    // What was put there since this copy read or wrote the file is judged anew.
-    if (const DiskCopy onDisk = ReadDiskCopy(file); !(onDisk == BaseFile))
-      IsUnreadable = onDisk.present && Unreadable(*file, onDisk.bytes);
-  }
-  if (IsUnreadable) {
-    if (const int error = SetAside(file)) {
-      SavePath = file->Path().string();
-      SaveError = error;
-      return;
-    }
-    IsUnreadable = false;
-  }
+  LastMerge.reset();
   ApplPreferences::MacSave();
-  // The roster is saved after every recorded game, so the file holds what was written last, not
-  // what was read at the start: a roster brought back to that must still be written.
-  if (SaveError == 0) SavedData = ItsData;
+  if (SaveError == 0 && PlayersLeftOut) {
+    SaveError = EOVERFLOW;
+    PlayersLeftOut = false;
+  }
+}
+
+int GamePlayerEntryStore::BeforeWrite(const FolderItemPtr& file, DiskCopy& found) {
+  // What was put there since this copy read or wrote the file is judged anew.
+  if (!IsBaseFile(found)) IsUnreadable = found.present && Unreadable(*file, found.bytes);
+  if (!IsUnreadable) return 0;
+  if (const int error = SetAside(file)) return error;
+  IsUnreadable = false;
+  found = {};
+  return 0;
 }
 
 std::string GamePlayerEntryStore::MergeData(const std::string& disk) {
-  GamePlayerEntryFile::Merged merged = GamePlayerEntryFile::Merge(disk, BaseData, ItsData);
-  Renumbered = std::move(merged.renumbered);
-  return std::move(merged.text);
+  GamePlayerEntryFile::Merged merged = GamePlayerEntryFile::Merge(
+      GamePlayerEntryFile::Read(disk), GamePlayerEntryFile::Read(BaseData),
+      GamePlayerEntryFile::Read(ItsData), MacPlayers);
+  if (!merged.unsaved.empty()) PlayersLeftOut = true;
+  std::string text = std::move(merged.text);
+  merged.text = std::string();
+  if (text != ItsData) LastMerge = std::move(merged);
+  return text;
 }
 
 int GamePlayerEntryStore::SetAside(const FolderItemPtr& file) {
@@ -65,10 +77,13 @@ int GamePlayerEntryStore::SetAside(const FolderItemPtr& file) {
   const FolderItemPtr folder = file->Parent();
   if (!folder) return ENOENT;
   const std::string base = file->Name() + ".unreadable";
+  // Moved as an item of its own: a moved item names its new place, and the save goes on to write
+  // under file's name.
+  const FolderItemPtr moving = folder->Child(file->Name());
   for (int n = 1; n <= kMaxSetAsideNames; ++n) {
     const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
     if (folder->Child(name)->Exists()) continue;
-    if (file->MoveTo(*folder, name)) return 0;
+    if (moving->MoveTo(*folder, name)) return 0;
     return errno != 0 ? errno : EIO;
   }
   return EEXIST;

@@ -35,6 +35,9 @@ std::string ErrorReason(int error) {
     case ENXIO:
     case ENODEV: return "その名前の先に装置がありません。";
     case EINTR: return "処理が中断されました。";
+    // EOVERFLOW: a save that merged another copy's roster had no free number for a new player.
+    case EOVERFLOW:
+      return "新しく登録した選手に付けられる番号が残っていないため、その選手は保存されません。";
   }
   return "システムのエラーで処理できませんでした（エラー " + std::to_string(error) + "）。";
 }

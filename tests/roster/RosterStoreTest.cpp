@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "platform/FolderItem.h"
 #include "platform/MenuBar.h"
+#include "roster/GamePlayerEntryStore.h"
 #include "tests/roster/RosterFixture.h"
 
 namespace {
@@ -242,6 +246,39 @@ TEST_F(RosterModelTest, ARecordDeletedAfterItsGameWasSavedStaysDeleted) {
   M().DeleteRecord(0);
   M().SavePrefs();
   EXPECT_EQ(ReadFile(), read);
+}
+
+// A roster store after each of whose reads another writer may put something in the file, as a
+// sync tool may at any time.
+class StoreWrittenAfterARead : public GamePlayerEntryStore {
+ public:
+  using GamePlayerEntryStore::GamePlayerEntryStore;
+  std::function<void()> AfterRead;
+
+ protected:
+  DiskCopy ReadDisk(const FolderItemPtr& file) override {
+    DiskCopy found = GamePlayerEntryStore::ReadDisk(file);
+    if (const std::function<void()> after = std::exchange(AfterRead, nullptr)) after();
+    return found;
+  }
+};
+
+// Whether the file on disk is a roster to merge or something to set aside is judged on the file
+// the save merges: another copy's game is kept, whatever a sync tool puts there after the read.
+TEST_F(RosterFolderTest, ASaveJudgesTheFileItMerges) {
+  const std::string players = "0\t1\t1\r1\t0\t権兵衛\t0\r1\t1\tA\t1\r";
+  const std::string elsewhere = "2\t1\t-1\t0\t1\t0\t0\r", here = "2\t1\t-2\t0\t0\t1\t0\r";
+  WriteFile("00" + players);
+  StoreWrittenAfterARead store(kRosterFile, "RvSd");
+  store.Restore();
+  store.SetMacPlayers(3);
+  WriteFile("00" + players + elsewhere);
+  store.AfterRead = [&] { WriteFile("not a roster"); };
+  store.SetData(players + here);
+  store.Save();
+  EXPECT_EQ(store.RefSaveError(), 0);
+  EXPECT_EQ(ReadFile(), "00" + players + elsewhere + here);
+  EXPECT_FALSE(ReadFile(std::string(kRosterFile) + ".unreadable"));
 }
 
 TEST_F(RosterModelTest, SidesChangeOnlyBetweenGamesAndWithinTheSet) {

@@ -25,7 +25,7 @@ TEST(ErrorReason, ErrorsThatCanOccurHaveAJapaneseReasonOfTheirOwn) {
   const int errors[] = {ENOENT,    EACCES,  EPERM,  EROFS,   ENOSPC, EDQUOT,       EIO,
                         ENOTEMPTY, EEXIST,  EISDIR, ENOTDIR, ELOOP,  ENAMETOOLONG, EBUSY,
                         EMFILE,    ENFILE,  ENOMEM, EXDEV,   EINVAL, EAGAIN,       ENOTSUP,
-                        EFBIG,     ETXTBSY, ESTALE, ENXIO,   ENODEV, EINTR};
+                        EFBIG,     ETXTBSY, ESTALE, ENXIO,   ENODEV, EINTR,        EOVERFLOW};
   for (int error : errors) {
     const std::string reason = ErrorReason(error);
     EXPECT_FALSE(HasAsciiLetter(reason)) << error << ": " << reason;
