@@ -244,8 +244,11 @@ std::mutex g_heldLocksMutex;
 std::map<std::pair<dev_t, ino_t>, HeldLock> g_heldLocks;
 
 // The folder of the program's own named name in parent, made 0700 when missing; none when what has
-// the name is no real folder of this user's (errno EPERM for another user's).
-Descriptor OpenOwnFolder(int parent, const std::string& name) {
+// the name is no real folder of this user's, with *foreign set where it is another user's. Only
+// the owner tells that: an EPERM from the system (an immutable folder, some FUSE and network file
+// systems) is a folder that cannot be made, not someone else's.
+Descriptor OpenOwnFolder(int parent, const std::string& name, bool* foreign) {
+  *foreign = false;
   if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) return Descriptor();
   Descriptor folder(
       ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -254,14 +257,14 @@ Descriptor OpenOwnFolder(int parent, const std::string& name) {
     // Another user's folder of mode 0700 cannot even be opened: that is whose it is, not a right
     // the user lacks.
     const int error = errno;
-    errno = error == EACCES && ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                    st.st_uid != ::geteuid()
-                ? EPERM
-                : error;
+    *foreign = error == EACCES && ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               st.st_uid != ::geteuid();
+    errno = error;
     return Descriptor();
   }
   if (::fstat(folder.Get(), &st) != 0) return Descriptor();
   if (st.st_uid != ::geteuid()) {
+    *foreign = true;
     errno = EPERM;
     return Descriptor();
   }
@@ -295,9 +298,10 @@ std::unique_ptr<FolderLock> FolderLock::AcquireOwn(const fs::path& base,
   }
   for (const std::string& name : names) {
     path /= name;
-    fd = OpenOwnFolder(fd.Get(), name);
+    bool foreign = false;
+    fd = OpenOwnFolder(fd.Get(), name, &foreign);
     if (!fd) {
-      *failure = {errno, path};
+      *failure = {errno, path, foreign};
       return nullptr;
     }
   }

@@ -72,9 +72,9 @@ class FolderItem {
 // folder of the program's own inside it (FolderName, made 0700 when missing), never on the folder
 // itself, which other programs and users may share and lock. Only a real folder of the user's own
 // counts: a link or a file at the name is not locked (ELOOP, ENOTDIR), nor another user's folder
-// (EPERM), and nothing found there is ever taken away. Processes that ask for the same lock take
-// turns; a process that dies lets go of its lock. Within one process the lock is shared: asking
-// again while it is held gets it at once.
+// (Failure::foreign), and nothing found there is ever taken away. Processes that ask for the same
+// lock take turns; a process that dies lets go of its lock. Within one process the lock is shared:
+// asking again while it is held gets it at once.
 class FolderLock {
  public:
   static constexpr char FolderName[] = ".RuvakiSendoru-run";
@@ -83,6 +83,7 @@ class FolderLock {
   struct Failure {
     int error = 0;  // EWOULDBLOCK: another process holds it
     std::filesystem::path path;
+    bool foreign = false;  // another user's item has the name
   };
 
   // Waits up to waitMs for folder's lock; nullptr when it is not had by then or the folder cannot

@@ -1,11 +1,20 @@
 #include "platform/InstanceLock.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "platform/FolderItem.h"
@@ -33,14 +42,40 @@ bool CannotLock(int error) {
   return error == ENOLCK || error == EBADF || error == EINVAL || error == EOPNOTSUPP;
 }
 
-// The path as the copy names its preferences folder, absolute and without "." or "..": the same
-// path gives the same name however the folder at it changes.
-fs::path Spelled(const FolderItem& folder) {
+// The path the kernel reaches by spelled: "." dropped, and each ".." taken from the real folder
+// before it, as the kernel takes it; with followLinks, every link followed as far as it leads (to
+// where nothing is yet, too). What does not exist is kept as written.
+fs::path KernelPath(const fs::path& spelled, bool followLinks) {
   std::error_code ec;
-  fs::path path = fs::absolute(folder.Path(), ec).lexically_normal();
-  if (ec) path = folder.Path().lexically_normal();
-  if (!path.has_filename() && path.has_relative_path()) path = path.parent_path();
-  return path;
+  const fs::path absolute = fs::absolute(spelled, ec);
+  const fs::path& path = ec ? spelled : absolute;
+  std::vector<fs::path> rest(path.begin(), path.end());  // the parts still to walk, the next last
+  std::reverse(rest.begin(), rest.end());
+  fs::path reached = "/";
+  for (int links = 0; !rest.empty();) {
+    const fs::path part = rest.back();
+    rest.pop_back();
+    if (part.empty() || part == "." || part == "/") continue;
+    if (part == "..") {
+      reached = (followLinks ? reached : KernelPath(reached, true)).parent_path();
+      continue;
+    }
+    const fs::path next = reached / part;
+    struct stat st {};
+    // Bounded as the kernel bounds it, so a loop of links ends.
+    if (followLinks && links < 40 && ::lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      const fs::path target = fs::read_symlink(next, ec);
+      if (!ec) {
+        ++links;
+        if (target.is_absolute()) reached = "/";
+        const std::vector<fs::path> parts(target.begin(), target.end());
+        rest.insert(rest.end(), parts.rbegin(), parts.rend());
+        continue;
+      }
+    }
+    reached = next;
+  }
+  return reached;
 }
 
 // A name for a path that any file system takes: 64 bits of FNV-1a in hexadecimal.
@@ -55,6 +90,54 @@ std::string PathKey(const fs::path& path) {
   return name;
 }
 
+// The command a process of this user's runs, by its name; "" for another user's or none.
+std::string CommandOf(pid_t pid) {
+  const std::string proc = "/proc/" + std::to_string(pid);
+  struct stat st {};
+  if (::stat(proc.c_str(), &st) != 0 || st.st_uid != ::geteuid()) return "";
+  std::ifstream comm(proc + "/comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+// Whether another copy of this program, of this user's, holds the folder itself: the lock a copy
+// takes where no folder of its own can be made in it. The system's table of locks names the
+// holder, so another program's or user's lock on the shared folder keeps no start out.
+bool HeldByAnotherCopy(const fs::path& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0) return false;
+  const std::string self = CommandOf(::getpid());
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    // "1: FLOCK  ADVISORY  WRITE 1234 fd:01:5678 0 EOF"; a waiter's has "->" before its kind.
+    std::istringstream fields(line);
+    std::string number, kind, advisory, mode, item;
+    long pid = 0;
+    fields >> number >> kind >> advisory >> mode >> pid >> item;
+    unsigned major = 0, minor = 0;
+    unsigned long long inode = 0;
+    if (kind != "FLOCK" || mode != "WRITE" || pid <= 0 || pid == ::getpid() ||
+        std::sscanf(item.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3 ||
+        makedev(major, minor) != st.st_dev || inode != st.st_ino)
+      continue;
+    if (CommandOf(static_cast<pid_t>(pid)) == self) return true;
+  }
+  return false;
+}
+
+// The folder itself locked, for a copy that can make no folder of its own in it (read-only or
+// immutable at start): a lock that needs no write. None, with errno, where it is not had.
+Descriptor LockFolderItself(const fs::path& folder) {
+  Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd && ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    fd.Close();
+    errno = error;
+  }
+  return fd;
+}
+
 }  // namespace
 
 InstanceLock::InstanceLock() = default;
@@ -65,10 +148,16 @@ std::vector<InstanceLock::Place> InstanceLock::PlacesFor(const FolderItem& folde
   return PlacesFor(folder, state.get());
 }
 
+// The path's lock is held for the path as written (one copy however the folder at it changes)
+// and for the folder it leads to (one copy whatever path leads to a folder not there yet).
 std::vector<InstanceLock::Place> InstanceLock::PlacesFor(const FolderItem& folder,
                                                          const FolderItem* state) {
   std::vector<Place> places = {{folder.Path(), {FolderLock::FolderName}}};
-  if (state) places.push_back({state->Path(), {kStateFolderName, PathKey(Spelled(folder))}});
+  if (!state) return places;
+  const std::string written = PathKey(KernelPath(folder.Path(), false));
+  const std::string real = PathKey(KernelPath(folder.Path(), true));
+  places.push_back({state->Path(), {kStateFolderName, written}});
+  if (real != written) places.push_back({state->Path(), {kStateFolderName, real}});
   return places;
 }
 
@@ -87,22 +176,25 @@ std::unique_ptr<InstanceLock> InstanceLock::Acquire(const FolderItem& folder, in
   for (;;) {
     std::unique_ptr<InstanceLock> lock(new InstanceLock);
     lock->folderError_ = folderError;
-    bool held = false;
+    std::optional<Refusal::Held> held;
+    fs::path heldPath;
     for (const Place& place : places) {
       FolderLock::Failure failure;
       std::unique_ptr<FolderLock> taken =
           FolderLock::AcquireOwn(place.base, place.names, 0, &failure);
+      const bool ofTheFolder = &place == &places.front();
       if (taken) {
+        if (ofTheFolder) lock->ownLock_ = true;
         lock->locks_.push_back(std::move(taken));
         continue;
       }
-      const bool ofTheFolder = &place == &places.front();
       if (failure.error == EWOULDBLOCK) {
-        held = true;
+        held = ofTheFolder ? Refusal::TheFolder : Refusal::ThePath;
+        heldPath = failure.path;
         break;
       }
-      if (failure.error == EPERM) {
-        *refusal = {Refusal::Foreign, failure.path.string(), failure.error, 0};
+      if (failure.foreign) {
+        *refusal = {Refusal::Foreign, failure.path.string(), failure.error};
         return nullptr;
       }
       // The preferences folder itself must be a folder that can be reached, unless it could not
@@ -110,7 +202,7 @@ std::unique_ptr<InstanceLock> InstanceLock::Acquire(const FolderItem& folder, in
       if (ofTheFolder && failure.path == place.base) {
         // Gone, or a link to nothing (a dotfiles folder not there): missing as one not made.
         if (folderError == 0 && failure.error != ENOENT) {
-          *refusal = {Refusal::Unusable, failure.path.string(), failure.error, 0};
+          *refusal = {Refusal::Unusable, failure.path.string(), failure.error};
           return nullptr;
         }
         if (lock->folderError_ == 0) lock->folderError_ = failure.error;
@@ -125,7 +217,22 @@ std::unique_ptr<InstanceLock> InstanceLock::Acquire(const FolderItem& folder, in
                    failure.path.c_str(), std::strerror(failure.error));
     }
     if (!held) {
-      if (lock->locks_.empty())
+      // Where the folder is there but no folder of the program's own can be had in it, the folder
+      // itself is locked: a start once it can be written finds this copy all the same, whatever
+      // its state folder.
+      if (!lock->ownLock_ && folder.Directory()) {
+        lock->folderItself_ = LockFolderItself(folder.Path());
+        if (!lock->folderItself_)
+          std::fprintf(stderr, "RuvakiSendoru: %s itself cannot be locked (%s)\n",
+                       folder.Path().c_str(), std::strerror(errno));
+      }
+      if (HeldByAnotherCopy(folder.Path())) {
+        held = Refusal::TheFolder;
+        heldPath = folder.Path();
+      }
+    }
+    if (!held) {
+      if (lock->locks_.empty() && !lock->folderItself_)
         std::fprintf(stderr, "RuvakiSendoru: nothing keeps a second copy from running on %s\n",
                      folder.Path().c_str());
       std::vector<int> folders;
@@ -151,7 +258,7 @@ std::unique_ptr<InstanceLock> InstanceLock::Acquire(const FolderItem& folder, in
       case RunningCopyChannel::Answer::Unreachable:
         if (!unreachableSince) unreachableSince = now;
         if (now - *unreachableSince >= kListenGrace || now >= end) {
-          *refusal = {Refusal::Unreachable, folder.Path().string(), 0, 0};
+          *refusal = {Refusal::Unreachable, heldPath.string(), 0, 0, *held};
           return nullptr;
         }
         break;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Descriptor.h"
+
 class FolderItem;
 class FolderLock;
 class RunningCopyChannel;
@@ -36,17 +38,25 @@ class InstanceLock {
       Unusable,     // the folder or a folder of the lock cannot be opened or made
       Foreign,      // another user's item stands where a folder of the lock must be
     };
+    // Unreachable: which lock was found held.
+    enum Held {
+      TheFolder,  // the preferences folder's own (or the folder itself)
+      ThePath,    // the lock of the folder's path, in the state folder
+    };
     Kind kind = Shown;
-    std::string path;  // Unusable, Unreachable, Foreign: the item concerned
+    std::string path;  // Unusable, Foreign: the item concerned; Unreachable: the lock's folder
     int error = 0;     // Unusable: why (an errno value)
     pid_t copy = 0;    // Stopped: the running copy's process
+    Held held = TheFolder;
   };
 
   // Makes this process the folder's running copy and returns its lock; nullptr when it may not
   // run, with the reason in *refusal. A copy that is quitting does not show itself; once it has
   // gone this process runs, unless waitMs has passed first. A folder that does not exist and
   // cannot be made still gets the lock of its path (FolderError tells why it cannot be had); a
-  // file system that cannot lock leaves that lock out, and says so on stderr.
+  // file system that cannot lock, or a folder of the lock that cannot be made, leaves that lock
+  // out, and says so on stderr. Where the folder is there but no folder of the program's own can
+  // be had in it (read-only or immutable at start), the folder itself is locked instead.
   static std::unique_ptr<InstanceLock> Acquire(const FolderItem& folder, int waitMs,
                                                Refusal* refusal = nullptr);
   ~InstanceLock();
@@ -74,6 +84,8 @@ class InstanceLock {
   InstanceLock();
   // The locks outlive the channel: a start finding the folder held finds the copy listening.
   std::vector<std::unique_ptr<FolderLock>> locks_;
+  Descriptor folderItself_;  // the folder itself, locked where its own lock could not be had
+  bool ownLock_ = false;     // the preferences folder's own lock is among locks_
   std::unique_ptr<RunningCopyChannel> channel_;
   int folderError_ = 0;
 };

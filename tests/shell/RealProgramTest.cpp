@@ -183,8 +183,10 @@ constexpr uid_t kNobody = 65534;
 struct Trouble {
   Process holder;                            // another user's process holding a file
   std::unique_ptr<ReadOnlyFolder> readOnly;  // a folder read-only in place
+  std::unique_ptr<ImmutableFolder> immutable;  // a folder that takes no new entry
   uid_t player = 0;                          // the player's user: the test's own, or nobody
   bool gameOnceWritable = false;             // a game played once readOnly is let go
+  std::filesystem::path held;                // a lock's folder that holder holds
 };
 
 // Whatever the folders hold and whoever made what, and whatever the later start's environment: a
@@ -216,6 +218,13 @@ TEST_F(RealProgram, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
          t.readOnly = std::make_unique<ReadOnlyFolder>(config_);
          t.gameOnceWritable = true;
          return t.readOnly->Mounted();
+       },
+       {}},
+      {"an immutable preferences folder at start",
+       [this](Trouble& t) {
+         t.immutable = std::make_unique<ImmutableFolder>(config_);
+         t.gameOnceWritable = true;
+         return t.immutable->Set();
        },
        {}},
       {"a link as the runtime sockets' folder",
@@ -285,6 +294,7 @@ TEST_F(RealProgram, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
     if (trouble.gameOnceWritable) {
       // Once the folder takes files again the one copy saves its game, and no other overwrites it.
       trouble.readOnly.reset();
+      trouble.immutable.reset();
       ASSERT_TRUE(desktop_->Activate(main));
       desktop_->Key("ctrl+t");
       EXPECT_TRUE(WaitFor([&] { return RecordedGames() == 1; }, milliseconds(240000)))
@@ -312,6 +322,7 @@ TEST_F(RealProgram, AStartThatCannotReachTheRunningCopySaysWhy) {
     // process, or none where this system cannot (no root).
     std::function<Process*(Trouble&)> prepare;
     uid_t second;  // the second start's user
+    std::string said = {};  // what the refusal must name, where the case knows
   };
   const Case cases[] = {
       {"a stopped copy",
@@ -333,10 +344,23 @@ TEST_F(RealProgram, AStartThatCannotReachTheRunningCopySaysWhy) {
        [this](Trouble& t) -> Process* {
          fs::create_directory(config_ / RunningCopyChannel::FolderName);
          fs::permissions(config_ / RunningCopyChannel::FolderName, fs::perms::owner_all);
-         t.holder = LockHeldElsewhere(config_ / RunningCopyChannel::FolderName);
+         t.held = config_ / RunningCopyChannel::FolderName;
+         t.holder = LockHeldElsewhere(t.held);
          return t.holder.Running() ? &t.holder : nullptr;
        },
-       0},
+       0, "設定フォルダはすでに使われています"},
+      {"a process of the player's that holds the lock of the folder's path and does not answer",
+       [this](Trouble& t) -> Process* {
+         t.held = RunningCopysSockets()[1].parent_path();
+         // As a copy that ran on the folder before left it.
+         fs::create_directory(config_ / RunningCopyChannel::FolderName);
+         fs::permissions(config_ / RunningCopyChannel::FolderName, fs::perms::owner_all);
+         fs::create_directories(t.held);
+         fs::permissions(t.held, fs::perms::owner_all);
+         t.holder = LockHeldElsewhere(t.held);
+         return t.holder.Running() ? &t.holder : nullptr;
+       },
+       0, "設定フォルダのパスはすでに使われています"},
       {"a copy of root's running in the player's folder",
        [this](Trouble&) -> Process* {
          if (::geteuid() != 0 || ::chown(config_.c_str(), kNobody, kNobody) != 0) return nullptr;
@@ -357,6 +381,7 @@ TEST_F(RealProgram, AStartThatCannotReachTheRunningCopySaysWhy) {
     const std::vector<unsigned long> shown = desktop_->WindowsTitled(kMainTitle);
     const auto before = FolderState();
     const auto started = std::chrono::steady_clock::now();
+    fs::remove(tmp_ / "refused.log");
     Process& refused = Start("refused", {}, c.second);
     // The message box carries the program's name, as the main window does.
     const unsigned long box =
@@ -371,6 +396,12 @@ TEST_F(RealProgram, AStartThatCannotReachTheRunningCopySaysWhy) {
     ASSERT_TRUE(desktop_->Activate(box));
     desktop_->Key("Return");
     EXPECT_EQ(refused.WaitExit(milliseconds(30000)), 1);
+    if (!c.said.empty()) {
+      // The lock found held, named in the player's words, with the folder it was found in.
+      const std::string log = ReadFile(tmp_ / "refused.log");
+      EXPECT_NE(log.find(c.said), std::string::npos) << log;
+      EXPECT_NE(log.find(trouble.held.string()), std::string::npos) << log;
+    }
     first->Signal(SIGCONT);
     EXPECT_FALSE(WaitFor(
         [&] {
@@ -554,6 +585,59 @@ TEST_F(RealProgram, AFolderThatAppearsAfterTheStartIsFoundAndItsGamesKept) {
   // leave none of the share's games.
   EXPECT_TRUE(Quit(first, main));
   EXPECT_EQ(RecordedGamesIn(config / kRosterFileName), 10) << "the share's games were lost";
+}
+
+// Where no folder of the program's own can be made at start (the home read-only, writable right
+// after), a second start does not run beside the first: it says it cannot reach it, and every game
+// the first records is kept. So too for a second start with another state folder.
+TEST_F(RealProgram, ACopyStartedWhereNoLockFolderCanBeMadeKeepsTheNextOutAndNoGameIsLost) {
+  struct Case {
+    const char* name;
+    bool homeReadOnly;  // the state folder too, not only the preferences folder
+    Env second;
+  };
+  const Case cases[] = {
+      {"the home read-only at start", true, {}},
+      {"the preferences folder read-only at start, a second start with another state folder",
+       false,
+       {{"XDG_STATE_HOME", (tmp_ / "other-state").string()}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComputersPlayAndRecord();
+    fs::create_directories(tmp_ / "home");
+    unsigned long main = 0;
+    {
+      ReadOnlyFolder config(config_);
+      std::optional<ReadOnlyFolder> home;
+      if (c.homeReadOnly) home.emplace(tmp_ / "home");
+      if (!config.Mounted()) GTEST_SKIP() << "a read-only bind mount needs root";
+      main = StartMinimised("first");
+      ASSERT_NE(main, 0UL) << "the first copy's main window never appeared";
+    }
+    Process& first = programs_["first"];
+    fs::remove(tmp_ / "second.log");
+    Process& second = Start("second", c.second);
+    const unsigned long box =
+        desktop_->WindowOf(second.Pid(), kMainTitle, true, milliseconds(60000));
+    ASSERT_NE(box, 0UL) << "the second start neither ran nor said anything";
+    ASSERT_TRUE(desktop_->Activate(box));
+    desktop_->Key("Return");
+    EXPECT_EQ(second.WaitExit(milliseconds(30000)), 1) << "the second start ran";
+    EXPECT_NE(ReadFile(tmp_ / "second.log").find(config_.string()), std::string::npos)
+        << "the refusal does not name the folder";
+
+    ASSERT_TRUE(desktop_->Activate(main));
+    desktop_->Key("ctrl+t");
+    EXPECT_TRUE(WaitFor([&] { return RecordedGames() == 1; }, milliseconds(240000)))
+        << "the game was not saved";
+    EXPECT_TRUE(Quit(first, main));
+    EXPECT_EQ(RecordedGames(), 1) << "a game was lost";
+
+    programs_.clear();
+    for (const char* left : {"config", "home", "other-state"}) fs::remove_all(tmp_ / left);
+    fs::create_directory(config_);
+  }
 }
 
 // A preferences folder its owner may write and enter but not read is used as it is: the program
