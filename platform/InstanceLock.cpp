@@ -36,12 +36,6 @@ constexpr milliseconds kAskAgain(50);
 // The program's folder in the user's state folder, which holds the locks of preferences paths.
 const char kStateFolderName[] = "RuvakiSendoru";
 
-// Errors of a file system that cannot lock a folder at all (one mounted over the network, say):
-// there is nothing to coordinate with.
-bool CannotLock(int error) {
-  return error == ENOLCK || error == EBADF || error == EINVAL || error == EOPNOTSUPP;
-}
-
 // The path the kernel reaches by spelled: "." dropped, and each ".." taken from the real folder
 // before it, as the kernel takes it; with followLinks, every link followed as far as it leads (to
 // where nothing is yet, too). What does not exist is kept as written.
@@ -143,16 +137,15 @@ Descriptor LockFolderItself(const fs::path& folder) {
 InstanceLock::InstanceLock() = default;
 InstanceLock::~InstanceLock() = default;
 
-std::vector<InstanceLock::Place> InstanceLock::PlacesFor(const FolderItem& folder) {
+std::vector<OwnPlace> InstanceLock::PlacesFor(const FolderItem& folder) {
   const FolderItemPtr state = StateFolder();
   return PlacesFor(folder, state.get());
 }
 
 // The path's lock is held for the path as written (one copy however the folder at it changes)
 // and for the folder it leads to (one copy whatever path leads to a folder not there yet).
-std::vector<InstanceLock::Place> InstanceLock::PlacesFor(const FolderItem& folder,
-                                                         const FolderItem* state) {
-  std::vector<Place> places = {{folder.Path(), {FolderLock::FolderName}}};
+std::vector<OwnPlace> InstanceLock::PlacesFor(const FolderItem& folder, const FolderItem* state) {
+  std::vector<OwnPlace> places = {{folder.Path(), {FolderLock::FolderName}}};
   if (!state) return places;
   const std::string written = PathKey(KernelPath(folder.Path(), false));
   const std::string real = PathKey(KernelPath(folder.Path(), true));
@@ -161,80 +154,85 @@ std::vector<InstanceLock::Place> InstanceLock::PlacesFor(const FolderItem& folde
   return places;
 }
 
+std::unique_ptr<InstanceLock> InstanceLock::TakeLocks(const FolderItem& folder,
+                                                      const std::vector<OwnPlace>& places,
+                                                      int folderError, Refusal* refusal) {
+  std::unique_ptr<InstanceLock> lock(new InstanceLock);
+  lock->folderError_ = folderError;
+  bool ownLock = false;
+  for (const OwnPlace& place : places) {
+    const bool ofTheFolder = &place == &places.front();
+    OwnFailure failure;
+    if (std::unique_ptr<FolderLock> taken = FolderLock::LockOwnFolder(place, &failure)) {
+      ownLock = ownLock || ofTheFolder;
+      lock->locks_.push_back(std::move(taken));
+      continue;
+    }
+    switch (failure.kind) {
+      case OwnFailure::Held:
+        *refusal = {Refusal::Unreachable, failure.path.string(), 0, 0,
+                    ofTheFolder ? Refusal::TheFolder : Refusal::ThePath};
+        return nullptr;
+      case OwnFailure::Foreign:
+        *refusal = {Refusal::Foreign, failure.path.string(), failure.error};
+        return nullptr;
+      case OwnFailure::NoFolder:
+        // The preferences folder must be a folder that can be reached, unless it could not be
+        // made: then only the lock of its path guards it until it is there.
+        if (ofTheFolder && folderError == 0) {
+          *refusal = {Refusal::Unusable, failure.path.string(), failure.error};
+          return nullptr;
+        }
+        [[fallthrough]];
+      case OwnFailure::Missing:
+        // Gone, or a link to nothing (a dotfiles folder not there): missing as one not made.
+        if (ofTheFolder) {
+          if (lock->folderError_ == 0) lock->folderError_ = failure.error;
+          continue;
+        }
+        [[fallthrough]];
+      case OwnFailure::CannotLock:
+      case OwnFailure::None:
+        std::fprintf(stderr,
+                     "RuvakiSendoru: %s cannot be made or locked (%s): one guard fewer against a "
+                     "second copy\n",
+                     failure.path.c_str(), std::strerror(failure.error));
+        break;
+    }
+  }
+  // Where the folder is there but no folder of the program's own can be had in it, the folder
+  // itself is locked: a start once it can be written finds this copy all the same, whatever its
+  // state folder.
+  if (!ownLock && folder.Directory()) {
+    lock->folderItself_ = LockFolderItself(folder.Path());
+    if (!lock->folderItself_)
+      std::fprintf(stderr, "RuvakiSendoru: %s itself cannot be locked (%s)\n",
+                   folder.Path().c_str(), std::strerror(errno));
+  }
+  if (HeldByAnotherCopy(folder.Path())) {
+    *refusal = {Refusal::Unreachable, folder.Path().string(), 0, 0, Refusal::TheFolder};
+    return nullptr;
+  }
+  if (lock->locks_.empty() && !lock->folderItself_)
+    std::fprintf(stderr, "RuvakiSendoru: nothing keeps a second copy from running on %s\n",
+                 folder.Path().c_str());
+  return lock;
+}
+
 std::unique_ptr<InstanceLock> InstanceLock::Acquire(const FolderItem& folder, int waitMs,
                                                     Refusal* refusal) {
   Refusal ignored;
   if (!refusal) refusal = &ignored;
   const auto end = Clock::now() + milliseconds(waitMs);
   std::optional<Clock::time_point> unreachableSince;
-  const std::vector<Place> places = PlacesFor(folder);
+  const std::vector<OwnPlace> places = PlacesFor(folder);
   // The state folder is the user's, made as the preferences folder is; the preferences folder
   // itself may be missing (a share not mounted yet), which leaves its own lock out for now.
   if (const FolderItemPtr state = StateFolder()) MakeFolders(state->Path());
-  int folderError = 0;
-  if (!folder.Exists()) folderError = MakeFolders(folder.Path());
+  const int folderError = folder.Exists() ? 0 : MakeFolders(folder.Path());
   for (;;) {
-    std::unique_ptr<InstanceLock> lock(new InstanceLock);
-    lock->folderError_ = folderError;
-    std::optional<Refusal::Held> held;
-    fs::path heldPath;
-    for (const Place& place : places) {
-      FolderLock::Failure failure;
-      std::unique_ptr<FolderLock> taken =
-          FolderLock::AcquireOwn(place.base, place.names, 0, &failure);
-      const bool ofTheFolder = &place == &places.front();
-      if (taken) {
-        if (ofTheFolder) lock->ownLock_ = true;
-        lock->locks_.push_back(std::move(taken));
-        continue;
-      }
-      if (failure.error == EWOULDBLOCK) {
-        held = ofTheFolder ? Refusal::TheFolder : Refusal::ThePath;
-        heldPath = failure.path;
-        break;
-      }
-      if (failure.foreign) {
-        *refusal = {Refusal::Foreign, failure.path.string(), failure.error};
-        return nullptr;
-      }
-      // The preferences folder itself must be a folder that can be reached, unless it could not
-      // be made: then only the lock of its path guards it until it is there.
-      if (ofTheFolder && failure.path == place.base) {
-        // Gone, or a link to nothing (a dotfiles folder not there): missing as one not made.
-        if (folderError == 0 && failure.error != ENOENT) {
-          *refusal = {Refusal::Unusable, failure.path.string(), failure.error};
-          return nullptr;
-        }
-        if (lock->folderError_ == 0) lock->folderError_ = failure.error;
-        continue;
-      }
-      std::fprintf(stderr,
-                   CannotLock(failure.error)
-                       ? "RuvakiSendoru: %s cannot be locked (%s): one guard fewer against a "
-                         "second copy\n"
-                       : "RuvakiSendoru: %s cannot be used (%s): one guard fewer against a "
-                         "second copy\n",
-                   failure.path.c_str(), std::strerror(failure.error));
-    }
-    if (!held) {
-      // Where the folder is there but no folder of the program's own can be had in it, the folder
-      // itself is locked: a start once it can be written finds this copy all the same, whatever
-      // its state folder.
-      if (!lock->ownLock_ && folder.Directory()) {
-        lock->folderItself_ = LockFolderItself(folder.Path());
-        if (!lock->folderItself_)
-          std::fprintf(stderr, "RuvakiSendoru: %s itself cannot be locked (%s)\n",
-                       folder.Path().c_str(), std::strerror(errno));
-      }
-      if (HeldByAnotherCopy(folder.Path())) {
-        held = Refusal::TheFolder;
-        heldPath = folder.Path();
-      }
-    }
-    if (!held) {
-      if (lock->locks_.empty() && !lock->folderItself_)
-        std::fprintf(stderr, "RuvakiSendoru: nothing keeps a second copy from running on %s\n",
-                     folder.Path().c_str());
+    Refusal found;
+    if (std::unique_ptr<InstanceLock> lock = TakeLocks(folder, places, folderError, &found)) {
       std::vector<int> folders;
       for (const auto& taken : lock->locks_) folders.push_back(taken->Folder());
       lock->channel_ = RunningCopyChannel::Listen(folders);
@@ -243,8 +241,11 @@ std::unique_ptr<InstanceLock> InstanceLock::Acquire(const FolderItem& folder, in
       };
       return lock;
     }
-    // Another copy holds one of the locks: what this start took is let go before it asks.
-    lock.reset();
+    if (found.kind != Refusal::Unreachable) {
+      *refusal = found;
+      return nullptr;
+    }
+    // Another copy holds one of the locks (what this start took is let go): it is asked.
     pid_t copy = 0;
     const RunningCopyChannel::Answer answer = RunningCopyChannel::Ask(places, &copy);
     const auto now = Clock::now();
@@ -258,7 +259,7 @@ std::unique_ptr<InstanceLock> InstanceLock::Acquire(const FolderItem& folder, in
       case RunningCopyChannel::Answer::Unreachable:
         if (!unreachableSince) unreachableSince = now;
         if (now - *unreachableSince >= kListenGrace || now >= end) {
-          *refusal = {Refusal::Unreachable, heldPath.string(), 0, 0, *held};
+          *refusal = found;
           return nullptr;
         }
         break;

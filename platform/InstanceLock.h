@@ -1,13 +1,13 @@
 #pragma once
 #include <sys/types.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Descriptor.h"
+#include "platform/OwnFolder.h"
 
 class FolderItem;
 class FolderLock;
@@ -67,14 +67,10 @@ class InstanceLock {
   // saved until it can. 0 when it was there.
   int FolderError() const { return folderError_; }
 
-  // The folders of the program's own where the copy running on folder is locked and listens:
-  // each a base and the names below it. The user's state folder unless another is given.
-  struct Place {
-    std::filesystem::path base;
-    std::vector<std::string> names;
-  };
-  static std::vector<Place> PlacesFor(const FolderItem& folder);
-  static std::vector<Place> PlacesFor(const FolderItem& folder, const FolderItem* state);
+  // The folders of the program's own where the copy running on folder is locked and listens, the
+  // folder's own first. The user's state folder unless another is given.
+  static std::vector<OwnPlace> PlacesFor(const FolderItem& folder);
+  static std::vector<OwnPlace> PlacesFor(const FolderItem& folder, const FolderItem* state);
 
   // Asked on the main thread when a later start wants this copy shown; true when it was shown.
   // Unset or false (while quitting, say), the later start waits for this copy to go.
@@ -82,10 +78,14 @@ class InstanceLock {
 
  private:
   InstanceLock();
+  // One try at every lock: the copy's locks, or nullptr with the refusal, Unreachable where
+  // another process holds one (naming it) and the copy that holds it is to be asked.
+  static std::unique_ptr<InstanceLock> TakeLocks(const FolderItem& folder,
+                                                 const std::vector<OwnPlace>& places,
+                                                 int folderError, Refusal* refusal);
   // The locks outlive the channel: a start finding the folder held finds the copy listening.
   std::vector<std::unique_ptr<FolderLock>> locks_;
   Descriptor folderItself_;  // the folder itself, locked where its own lock could not be had
-  bool ownLock_ = false;     // the preferences folder's own lock is among locks_
   std::unique_ptr<RunningCopyChannel> channel_;
   int folderError_ = 0;
 };

@@ -75,10 +75,8 @@ std::string LaterStart(const fs::path& folder, int waitMs,
 // folder's for the folder's path.
 std::vector<fs::path> SocketsOf(const fs::path& folder) {
   std::vector<fs::path> sockets;
-  for (const InstanceLock::Place& place : InstanceLock::PlacesFor(FolderItem(folder))) {
-    fs::path path = place.base;
-    for (const std::string& name : place.names) path /= name;
-    sockets.push_back(path / RunningCopyChannel::SocketName);
+  for (const OwnPlace& place : InstanceLock::PlacesFor(FolderItem(folder))) {
+    sockets.push_back(place.Path() / RunningCopyChannel::SocketName);
   }
   return sockets;
 }

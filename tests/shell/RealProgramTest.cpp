@@ -113,10 +113,8 @@ class RealProgram : public ::testing::Test {
   std::vector<fs::path> RunningCopysSockets() const {
     const FolderItem state(tmp_ / "home" / ".local" / "state");
     std::vector<fs::path> sockets;
-    for (const InstanceLock::Place& place : InstanceLock::PlacesFor(FolderItem(config_), &state)) {
-      fs::path path = place.base;
-      for (const std::string& name : place.names) path /= name;
-      sockets.push_back(path / RunningCopyChannel::SocketName);
+    for (const OwnPlace& place : InstanceLock::PlacesFor(FolderItem(config_), &state)) {
+      sockets.push_back(place.Path() / RunningCopyChannel::SocketName);
     }
     return sockets;
   }
@@ -198,7 +196,7 @@ TEST_F(RealProgram, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
     std::function<bool(Trouble&)> prepare;
     Env second;  // the second start's environment, over the first's
   };
-  const fs::path sockets = tmp_ / "run" / RunningCopyChannel::FolderName;
+  const fs::path sockets = tmp_ / "run" / FolderLock::FolderName;
   std::vector<Case> cases = {{"nothing in the way", [](Trouble&) { return true; }, {}}};
   for (const TakenName kind : kEveryTakenName)
     cases.push_back(
@@ -342,9 +340,9 @@ TEST_F(RealProgram, AStartThatCannotReachTheRunningCopySaysWhy) {
        0},
       {"a process of the player's that holds the program's folder and does not answer",
        [this](Trouble& t) -> Process* {
-         fs::create_directory(config_ / RunningCopyChannel::FolderName);
-         fs::permissions(config_ / RunningCopyChannel::FolderName, fs::perms::owner_all);
-         t.held = config_ / RunningCopyChannel::FolderName;
+         fs::create_directory(config_ / FolderLock::FolderName);
+         fs::permissions(config_ / FolderLock::FolderName, fs::perms::owner_all);
+         t.held = config_ / FolderLock::FolderName;
          t.holder = LockHeldElsewhere(t.held);
          return t.holder.Running() ? &t.holder : nullptr;
        },
@@ -353,8 +351,8 @@ TEST_F(RealProgram, AStartThatCannotReachTheRunningCopySaysWhy) {
        [this](Trouble& t) -> Process* {
          t.held = RunningCopysSockets()[1].parent_path();
          // As a copy that ran on the folder before left it.
-         fs::create_directory(config_ / RunningCopyChannel::FolderName);
-         fs::permissions(config_ / RunningCopyChannel::FolderName, fs::perms::owner_all);
+         fs::create_directory(config_ / FolderLock::FolderName);
+         fs::permissions(config_ / FolderLock::FolderName, fs::perms::owner_all);
          fs::create_directories(t.held);
          fs::permissions(t.held, fs::perms::owner_all);
          t.holder = LockHeldElsewhere(t.held);
@@ -429,7 +427,7 @@ TEST_F(RealProgram, AFolderOfAnotherUsersWhereTheLockMustBeIsNamedAndKept) {
   Process& root = Start("root");
   ASSERT_NE(MainWindowOf(root), 0UL);
   root.Kill();
-  const fs::path own = config_ / RunningCopyChannel::FolderName;
+  const fs::path own = config_ / FolderLock::FolderName;
   ASSERT_TRUE(fs::is_directory(own));
   ASSERT_EQ(::chown(config_.c_str(), kNobody, kNobody), 0);
 
@@ -737,8 +735,8 @@ TEST_F(RealProgram, AGameTheFolderCouldNotTakeIsSavedWithTheNext) {
   for (const auto& entry : fs::directory_iterator(config_))
     names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{RunningCopyChannel::FolderName, kRosterFileName,
-                                             kSettingsFileName}))
+  EXPECT_EQ(names,
+            (std::vector<std::string>{FolderLock::FolderName, kRosterFileName, kSettingsFileName}))
       << "no shadow left behind";
 }
 
