@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -95,12 +96,46 @@ std::string CommandOf(pid_t pid) {
   return name;
 }
 
-// Whether another copy of this program, of this user's, holds the folder itself: the lock a copy
-// takes where no folder of its own can be made in it. The system's table of locks names the
-// holder, so another program's or user's lock on the shared folder keeps no start out.
+// The folder a copy locks itself where it can make no folder of its own in its preferences folder
+// (read-only or immutable at start), as a lock that needs no write: the preferences folder, or where
+// it is missing and cannot be made, the nearest folder above it, so that a start once the folder is
+// there finds the copy too. Only a folder of the user's own is taken above it, never a shared one
+// such as the root or /home. Empty where there is none.
+fs::path FolderToLockItself(const FolderItem& folder) {
+  if (folder.Directory()) return folder.Path();
+  std::error_code ec;
+  fs::path above = fs::absolute(folder.Path(), ec);
+  if (ec) return {};
+  for (;;) {
+    const fs::path next = above.parent_path();
+    if (next == above) return {};
+    above = next;
+    struct stat st {};
+    if (::stat(above.c_str(), &st) != 0) continue;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return {};
+    return above;
+  }
+}
+
+// Whether another copy of this program, of this user's, holds the folder itself, or a folder of
+// the user's own above it (taken by a copy started while the folder was missing). The system's
+// table of locks names the holder, so another program's or user's lock on these shared folders
+// keeps no start out. A copy on another folder below the same one, started while its folder was
+// missing, is taken for a copy on this folder: a start refused, never two copies on one folder.
 bool HeldByAnotherCopy(const fs::path& folder) {
+  std::set<std::pair<dev_t, ino_t>> held;
   struct stat st {};
-  if (::stat(folder.c_str(), &st) != 0) return false;
+  if (::stat(folder.c_str(), &st) == 0) held.insert({st.st_dev, st.st_ino});
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(folder, ec);
+  for (fs::path above = absolute.parent_path(); !ec && !above.empty();) {
+    if (::stat(above.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid())
+      held.insert({st.st_dev, st.st_ino});
+    const fs::path next = above.parent_path();
+    if (next == above) break;
+    above = next;
+  }
+  if (held.empty()) return false;
   const std::string self = CommandOf(::getpid());
   std::ifstream locks("/proc/locks");
   for (std::string line; std::getline(locks, line);) {
@@ -113,15 +148,14 @@ bool HeldByAnotherCopy(const fs::path& folder) {
     unsigned long long inode = 0;
     if (kind != "FLOCK" || mode != "WRITE" || pid <= 0 || pid == ::getpid() ||
         std::sscanf(item.c_str(), "%x:%x:%llu", &major, &minor, &inode) != 3 ||
-        makedev(major, minor) != st.st_dev || inode != st.st_ino)
+        !held.count({makedev(major, minor), static_cast<ino_t>(inode)}))
       continue;
     if (CommandOf(static_cast<pid_t>(pid)) == self) return true;
   }
   return false;
 }
 
-// The folder itself locked, for a copy that can make no folder of its own in it (read-only or
-// immutable at start): a lock that needs no write. None, with errno, where it is not had.
+// The folder locked itself: none, with errno, where it is not had.
 Descriptor LockFolderItself(const fs::path& folder) {
   Descriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd && ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
@@ -200,14 +234,16 @@ std::unique_ptr<InstanceLock> InstanceLock::TakeLocks(const FolderItem& folder,
         break;
     }
   }
-  // Where the folder is there but no folder of the program's own can be had in it, the folder
-  // itself is locked: a start once it can be written finds this copy all the same, whatever its
-  // state folder.
-  if (!ownLock && folder.Directory()) {
-    lock->folderItself_ = LockFolderItself(folder.Path());
+  // Where no folder of the program's own can be had in the folder, the folder itself is locked,
+  // or the folder above it where it is missing: a start once it can be written finds this copy all
+  // the same, whatever its state folder.
+  if (!ownLock) {
+    const fs::path itself = FolderToLockItself(folder);
+    if (!itself.empty()) lock->folderItself_ = LockFolderItself(itself);
     if (!lock->folderItself_)
       std::fprintf(stderr, "RuvakiSendoru: %s itself cannot be locked (%s)\n",
-                   folder.Path().c_str(), std::strerror(errno));
+                   (itself.empty() ? folder.Path() : itself).c_str(),
+                   itself.empty() ? "no folder of the user's own above it" : std::strerror(errno));
   }
   if (HeldByAnotherCopy(folder.Path())) {
     *refusal = {Refusal::Unreachable, folder.Path().string(), 0, 0, Refusal::TheFolder};

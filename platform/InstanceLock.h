@@ -55,8 +55,9 @@ class InstanceLock {
   // gone this process runs, unless waitMs has passed first. A folder that does not exist and
   // cannot be made still gets the lock of its path (FolderError tells why it cannot be had); a
   // file system that cannot lock, or a folder of the lock that cannot be made, leaves that lock
-  // out, and says so on stderr. Where the folder is there but no folder of the program's own can
-  // be had in it (read-only or immutable at start), the folder itself is locked instead.
+  // out, and says so on stderr. Where no folder of the program's own can be had in the folder
+  // (read-only or immutable at start), the folder itself is locked instead, or where it is missing
+  // and cannot be made, the nearest folder of the user's own above it.
   static std::unique_ptr<InstanceLock> Acquire(const FolderItem& folder, int waitMs,
                                                Refusal* refusal = nullptr);
   ~InstanceLock();
@@ -85,7 +86,7 @@ class InstanceLock {
                                                  int folderError, Refusal* refusal);
   // The locks outlive the channel: a start finding the folder held finds the copy listening.
   std::vector<std::unique_ptr<FolderLock>> locks_;
-  Descriptor folderItself_;  // the folder itself, locked where its own lock could not be had
+  Descriptor folderItself_;  // the folder (or the one above it) locked where its own could not be
   std::unique_ptr<RunningCopyChannel> channel_;
   int folderError_ = 0;
 };

@@ -492,55 +492,68 @@ TEST(InstanceLock, AFolderOfTheLockThatCannotBeMadeIsLeftOutNotTakenForAnotherUs
 }
 
 // Where no folder of the program's own can be made in the preferences folder at start (the home
-// read-only, then writable), the copy locks the folder itself: a later start once the folders can
-// be made, or one with another state folder, does not run beside it. Another program's lock on
-// the folder keeps no start out all the same.
+// read-only, then writable), the copy locks the folder itself, or where the folder is missing and
+// cannot be made, the nearest folder above it: a later start once the folders can be made, or one
+// with another state folder, does not run beside it. Another program's lock on either keeps no
+// start out all the same.
 TEST(InstanceLock, ACopyThatCouldMakeNoFolderOfItsOwnStillKeepsALaterStartOut) {
   TempDir otherState;
+  const auto withOtherState = [&] { ::setenv("XDG_STATE_HOME", otherState.Path().c_str(), 1); };
   struct Case {
     const char* name;
+    bool missing;       // the preferences folder not there, in a read-only folder
     bool homeReadOnly;  // the state folder too, not only the preferences folder
     std::function<void()> inChild;
   };
   const Case cases[] = {
-      {"the home read-only at start", true, {}},
+      {"the home read-only at start", false, true, {}},
       {"the preferences folder read-only at start, a later start with another state folder", false,
-       [&] { ::setenv("XDG_STATE_HOME", otherState.Path().c_str(), 1); }},
+       false, withOtherState},
+      {"the home read-only at start, the preferences folder missing", true, true, {}},
+      {"the preferences folder missing and cannot be made, a later start with another state "
+       "folder",
+       true, false, withOtherState},
   };
   const fs::path stateOwn = StateFolder()->Path() / "RuvakiSendoru";
   fs::create_directories(stateOwn);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir folder;
+    TempDir top;
+    const fs::path folder = c.missing ? top / "config" : top.Path();
     std::unique_ptr<InstanceLock> running;
     {
-      ReadOnlyFolder readOnly(folder.Path());
+      ReadOnlyFolder readOnly(top.Path());
       std::optional<ReadOnlyFolder> state;
       if (c.homeReadOnly) state.emplace(stateOwn);
       if (!readOnly.Mounted()) GTEST_SKIP() << "a read-only bind mount needs root";
-      running = InstanceLock::Acquire(FolderItem(folder.Path()), 0);
+      running = InstanceLock::Acquire(FolderItem(folder), 0);
       ASSERT_TRUE(running);
+      EXPECT_EQ(running->FolderError(), c.missing ? EROFS : 0);
       running->ShowRequested = [] { return true; };
     }
-    EXPECT_NE(LaterStart(folder.Path(), 3000, {}, c.inChild), "runs");
+    EXPECT_NE(LaterStart(folder, 3000, {}, c.inChild), "runs");
     running.reset();
-    EXPECT_EQ(LaterStart(folder.Path(), 3000, {}, c.inChild), "runs") << "after the copy quit";
+    EXPECT_EQ(LaterStart(folder, 3000, {}, c.inChild), "runs") << "after the copy quit";
   }
-  for (const bool byAnotherUser : {false, true}) {
-    SCOPED_TRACE(byAnotherUser ? "another user's flock" : "the user's own flock");
-    TempDir folder;
-    fs::permissions(folder.Path(), fs::perms::others_read | fs::perms::others_exec,
-                    fs::perm_options::add);
-    Process holder = LockHeldElsewhere(folder.Path(), byAnotherUser);
-    if (!holder.Running()) {
-      if (::geteuid() == 0 || !byAnotherUser) ADD_FAILURE() << "the folder was not locked";
-      continue;
+  for (const bool missing : {false, true}) {
+    for (const bool byAnotherUser : {false, true}) {
+      SCOPED_TRACE(std::string(byAnotherUser ? "another user's flock" : "the user's own flock") +
+                   (missing ? " on the folder above the missing one" : " on the folder"));
+      TempDir top;
+      fs::permissions(top.Path(), fs::perms::others_read | fs::perms::others_exec,
+                      fs::perm_options::add);
+      Process holder = LockHeldElsewhere(top.Path(), byAnotherUser);
+      if (!holder.Running()) {
+        if (::geteuid() == 0 || !byAnotherUser) ADD_FAILURE() << "the folder was not locked";
+        continue;
+      }
+      ReadOnlyFolder readOnly(top.Path());
+      ReadOnlyFolder state(stateOwn);
+      if (!readOnly.Mounted() || !state.Mounted())
+        GTEST_SKIP() << "a read-only bind mount needs root";
+      EXPECT_TRUE(InstanceLock::Acquire(FolderItem(missing ? top / "config" : top.Path()), 0))
+          << "kept out";
     }
-    ReadOnlyFolder readOnly(folder.Path());
-    ReadOnlyFolder state(stateOwn);
-    if (!readOnly.Mounted() || !state.Mounted())
-      GTEST_SKIP() << "a read-only bind mount needs root";
-    EXPECT_TRUE(InstanceLock::Acquire(FolderItem(folder.Path()), 0)) << "kept out";
   }
 }
 

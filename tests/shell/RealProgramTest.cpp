@@ -587,53 +587,92 @@ TEST_F(RealProgram, AFolderThatAppearsAfterTheStartIsFoundAndItsGamesKept) {
 
 // Where no folder of the program's own can be made at start (the home read-only, writable right
 // after), a second start does not run beside the first: it says it cannot reach it, and every game
-// the first records is kept. So too for a second start with another state folder.
+// the first records is kept. So too for a second start with another state folder, and where the
+// preferences folder is missing at start and cannot be made: once it is there with games of its
+// own, the second start is kept out and the first copy keeps those games.
 TEST_F(RealProgram, ACopyStartedWhereNoLockFolderCanBeMadeKeepsTheNextOutAndNoGameIsLost) {
   struct Case {
     const char* name;
-    bool homeReadOnly;  // the state folder too, not only the preferences folder
+    bool missing;       // the preferences folder not there at start, in the read-only folder
+    bool homeReadOnly;  // the home (so the state folder) read-only too
     Env second;
   };
+  const Env otherState = {{"XDG_STATE_HOME", (tmp_ / "other-state").string()}};
   const Case cases[] = {
-      {"the home read-only at start", true, {}},
+      {"the home read-only at start", false, true, {}},
       {"the preferences folder read-only at start, a second start with another state folder",
-       false,
-       {{"XDG_STATE_HOME", (tmp_ / "other-state").string()}}},
+       false, false, otherState},
+      {"the home read-only at start, the preferences folder in it missing", true, true, {}},
+      {"the preferences folder missing at start in a read-only folder, a second start with "
+       "another state folder",
+       true, false, otherState},
   };
+  const fs::path defaultConfig = config_;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ComputersPlayAndRecord();
     fs::create_directories(tmp_ / "home");
+    // A missing folder is the home's or a share's folder that cannot be made there.
+    const fs::path readOnlyFolder =
+        !c.missing ? defaultConfig : c.homeReadOnly ? tmp_ / "home" : tmp_ / "share";
+    config_ = c.missing ? readOnlyFolder / "config" : defaultConfig;
+    fs::create_directories(readOnlyFolder);
+    if (!c.missing) ComputersPlayAndRecord();
+    const Env where = {{"XDG_CONFIG_HOME", config_.string()}};
     unsigned long main = 0;
     {
-      ReadOnlyFolder config(config_);
+      ReadOnlyFolder readOnly(readOnlyFolder);
       std::optional<ReadOnlyFolder> home;
-      if (c.homeReadOnly) home.emplace(tmp_ / "home");
-      if (!config.Mounted()) GTEST_SKIP() << "a read-only bind mount needs root";
-      main = StartMinimised("first");
+      if (c.homeReadOnly && !c.missing) home.emplace(tmp_ / "home");
+      if (!readOnly.Mounted()) GTEST_SKIP() << "a read-only bind mount needs root";
+      Process& first = Start("first", where);
+      if (c.missing) {
+        // The player is told at once that nothing can be saved yet.
+        const unsigned long box =
+            desktop_->WindowOf(first.Pid(), kMainTitle, true, milliseconds(60000));
+        ASSERT_NE(box, 0UL) << "the player was not told";
+        ASSERT_TRUE(desktop_->Activate(box));
+        desktop_->Key("Return");
+        ASSERT_TRUE(WaitFor([&] { return !desktop_->Viewable(box); }));
+      }
+      main = MainWindowOf(first);
       ASSERT_NE(main, 0UL) << "the first copy's main window never appeared";
+      desktop_->Minimise(main);
+      ASSERT_TRUE(WaitFor([&] { return !desktop_->Viewable(main); }));
     }
     Process& first = programs_["first"];
+    if (c.missing) {
+      // The folder made elsewhere once it can be, with games of its own.
+      fs::create_directories(config_);
+      ASSERT_TRUE(WritePreferencesFile(config_ / kSettingsFileName, kComputersPlay));
+      ASSERT_TRUE(WritePreferencesFile(config_ / kRosterFileName,
+                                       "0\t1\t0\r2\t-3\t-1\t0\t3\t2\t0\r2\t-1\t-3\t0\t2\t3\t0\r"));
+    }
+    const int games = c.missing ? 10 : 1;
     fs::remove(tmp_ / "second.log");
-    Process& second = Start("second", c.second);
-    const unsigned long box =
-        desktop_->WindowOf(second.Pid(), kMainTitle, true, milliseconds(60000));
+    Env second = c.second;
+    second.insert(where.begin(), where.end());
+    Process& later = Start("second", second);
+    const unsigned long box = desktop_->WindowOf(later.Pid(), kMainTitle, true, milliseconds(60000));
     ASSERT_NE(box, 0UL) << "the second start neither ran nor said anything";
     ASSERT_TRUE(desktop_->Activate(box));
     desktop_->Key("Return");
-    EXPECT_EQ(second.WaitExit(milliseconds(30000)), 1) << "the second start ran";
+    EXPECT_EQ(later.WaitExit(milliseconds(30000)), 1) << "the second start ran";
     EXPECT_NE(ReadFile(tmp_ / "second.log").find(config_.string()), std::string::npos)
         << "the refusal does not name the folder";
 
-    ASSERT_TRUE(desktop_->Activate(main));
-    desktop_->Key("ctrl+t");
-    EXPECT_TRUE(WaitFor([&] { return RecordedGames() == 1; }, milliseconds(240000)))
-        << "the game was not saved";
+    if (!c.missing) {
+      ASSERT_TRUE(desktop_->Activate(main));
+      desktop_->Key("ctrl+t");
+      EXPECT_TRUE(WaitFor([&] { return RecordedGames() == 1; }, milliseconds(240000)))
+          << "the game was not saved";
+    }
+    // A copy started on a missing folder saves its roster, read from no file, at quit.
     EXPECT_TRUE(Quit(first, main));
-    EXPECT_EQ(RecordedGames(), 1) << "a game was lost";
+    EXPECT_EQ(RecordedGames(), games) << "a game was lost";
 
     programs_.clear();
-    for (const char* left : {"config", "home", "other-state"}) fs::remove_all(tmp_ / left);
+    for (const char* left : {"config", "home", "share", "other-state"}) fs::remove_all(tmp_ / left);
+    config_ = defaultConfig;
     fs::create_directory(config_);
   }
 }
