@@ -107,7 +107,7 @@ std::optional<std::string> ApplPreferences::DataIn(const DiskCopy& copy) {
 std::unique_ptr<FolderLock> ApplPreferences::LockFolderOf(const FolderItem& file, int* error) {
   *error = 0;
   const FolderItemPtr folder = file.Parent();
-  return folder ? FolderLock::Acquire(*folder, 0, error) : nullptr;
+  return folder ? FolderLock::LockRunFolderIn(*folder, error) : nullptr;
 }
 
 std::string ApplPreferences::MergeData(const std::string& disk) {

@@ -12,11 +12,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <utility>
 
 #include "platform/Descriptor.h"
@@ -243,67 +241,23 @@ struct HeldLock {
 std::mutex g_heldLocksMutex;
 std::map<std::pair<dev_t, ino_t>, HeldLock> g_heldLocks;
 
-// The folder of the program's own named name in parent, made 0700 when missing; none when what has
-// the name is no real folder of this user's (errno EPERM for another user's).
-Descriptor OpenOwnFolder(int parent, const std::string& name) {
-  if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) return Descriptor();
-  Descriptor folder(
-      ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  struct stat st {};
-  if (!folder) {
-    // Another user's folder of mode 0700 cannot even be opened: that is whose it is, not a right
-    // the user lacks.
-    const int error = errno;
-    errno = error == EACCES && ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                    st.st_uid != ::geteuid()
-                ? EPERM
-                : error;
-    return Descriptor();
-  }
-  if (::fstat(folder.Get(), &st) != 0) return Descriptor();
-  if (st.st_uid != ::geteuid()) {
-    errno = EPERM;
-    return Descriptor();
-  }
-  // A folder of ours that others may enter (an older copy's, or made under another umask) is
-  // closed to them first: whoever can open it can hold its lock.
-  if ((st.st_mode & 077) != 0 && ::fchmod(folder.Get(), st.st_mode & 07700) != 0)
-    return Descriptor();
-  return folder;
-}
 }  // namespace
 
-std::unique_ptr<FolderLock> FolderLock::Acquire(const FolderItem& folder, int waitMs, int* error) {
-  Failure failure;
-  std::unique_ptr<FolderLock> lock = AcquireOwn(folder.Path(), {FolderName}, waitMs, &failure);
+std::unique_ptr<FolderLock> FolderLock::LockRunFolderIn(const FolderItem& folder, int* error) {
+  OwnFailure failure;
+  std::unique_ptr<FolderLock> lock = LockOwnFolder({folder.Path(), {FolderName}}, &failure);
   if (error) *error = failure.error;
   return lock;
 }
 
-std::unique_ptr<FolderLock> FolderLock::AcquireOwn(const fs::path& base,
-                                                   const std::vector<std::string>& names,
-                                                   int waitMs, Failure* failure) {
-  Failure ignored;
+std::unique_ptr<FolderLock> FolderLock::LockOwnFolder(const OwnPlace& place, OwnFailure* failure) {
+  OwnFailure ignored;
   if (!failure) failure = &ignored;
-  // Through the base's path, the folders below it are reached by descriptor: what was checked is
-  // what is locked. O_PATH needs no right to read the base (a folder of mode 0300 is usable).
-  fs::path path = base;
-  Descriptor fd(::open(base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!fd) {
-    *failure = {errno, path};
-    return nullptr;
-  }
-  for (const std::string& name : names) {
-    path /= name;
-    fd = OpenOwnFolder(fd.Get(), name);
-    if (!fd) {
-      *failure = {errno, path};
-      return nullptr;
-    }
-  }
+  Descriptor fd = OpenOwnFolder(place, true, failure);
+  if (!fd) return nullptr;
   struct stat st {};
   if (::fstat(fd.Get(), &st) != 0) {
-    *failure = {errno, path};
+    *failure = {OwnFailure::CannotLock, errno, place.Path()};
     return nullptr;
   }
   const Key key{st.st_dev, st.st_ino};
@@ -320,16 +274,17 @@ std::unique_ptr<FolderLock> FolderLock::AcquireOwn(const fs::path& base,
     (void)held->second.fd.Release();
     g_heldLocks.erase(held);
   }
-  for (int waited = 0;; waited += 5) {
-    if (::flock(fd.Get(), LOCK_EX | LOCK_NB) == 0) {
-      g_heldLocks[key] = HeldLock{std::move(fd), 1, ::getpid()};
-      return std::unique_ptr<FolderLock>(new FolderLock(key));
-    }
-    if ((errno != EWOULDBLOCK && errno != EINTR) || waited >= waitMs) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  int result;
+  do result = ::flock(fd.Get(), LOCK_EX | LOCK_NB);
+  while (result != 0 && errno == EINTR);
+  if (result != 0) {
+    // Any other error is a file system that cannot lock (ENOLCK, EBADF over the network).
+    *failure = {errno == EWOULDBLOCK ? OwnFailure::Held : OwnFailure::CannotLock, errno,
+                place.Path()};
+    return nullptr;
   }
-  *failure = {errno == EINTR ? EWOULDBLOCK : errno, path};
-  return nullptr;
+  g_heldLocks[key] = HeldLock{std::move(fd), 1, ::getpid()};
+  return std::unique_ptr<FolderLock>(new FolderLock(key));
 }
 
 FolderLock::~FolderLock() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Descriptor.h"
+#include "platform/OwnFolder.h"
 #include "platform/Picture.h"
 #include "platform/Sound.h"
 
@@ -69,31 +70,22 @@ class FolderItem {
 };
 
 // The lock of a folder that only the user's own copies of the program take part in: `flock` on a
-// folder of the program's own inside it (FolderName, made 0700 when missing), never on the folder
-// itself, which other programs and users may share and lock. Only a real folder of the user's own
-// counts: a link or a file at the name is not locked (ELOOP, ENOTDIR), nor another user's folder
-// (EPERM), and nothing found there is ever taken away. Processes that ask for the same lock take
-// turns; a process that dies lets go of its lock. Within one process the lock is shared: asking
-// again while it is held gets it at once.
+// folder of the program's own (OwnFolder.h), never on a folder that other programs and users may
+// share and lock. Processes that ask for the same lock take turns; a process that dies lets go of
+// its lock. Within one process the lock is shared: asking again while it is held gets it at once.
 class FolderLock {
  public:
+  // The program's own folder in a folder it saves in; older copies look for it by this name.
   static constexpr char FolderName[] = ".RuvakiSendoru-run";
 
-  // Why a lock was not had: the system's error number and the item it concerns.
-  struct Failure {
-    int error = 0;  // EWOULDBLOCK: another process holds it
-    std::filesystem::path path;
-  };
-
-  // Waits up to waitMs for folder's lock; nullptr when it is not had by then or the folder cannot
-  // be locked, with the reason in *error.
-  static std::unique_ptr<FolderLock> Acquire(const FolderItem& folder, int waitMs,
-                                             int* error = nullptr);
-  // The same lock on the folder of the program's own reached from base through names, each made
-  // 0700 when missing and each checked as above.
-  static std::unique_ptr<FolderLock> AcquireOwn(const std::filesystem::path& base,
-                                                const std::vector<std::string>& names, int waitMs,
-                                                Failure* failure);
+  // Makes and locks FolderName in folder; nullptr when it is not had, with the system's reason in
+  // *error (EWOULDBLOCK: another process holds it).
+  static std::unique_ptr<FolderLock> LockRunFolderIn(const FolderItem& folder,
+                                                     int* error = nullptr);
+  // Makes and locks the folder of the program's own at place; nullptr, with the reason in
+  // *failure, when it is not had.
+  static std::unique_ptr<FolderLock> LockOwnFolder(const OwnPlace& place,
+                                                   OwnFailure* failure = nullptr);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;

@@ -1,11 +1,13 @@
 #pragma once
 #include <sys/types.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/Descriptor.h"
+#include "platform/OwnFolder.h"
 
 class FolderItem;
 class FolderLock;
@@ -36,17 +38,26 @@ class InstanceLock {
       Unusable,     // the folder or a folder of the lock cannot be opened or made
       Foreign,      // another user's item stands where a folder of the lock must be
     };
+    // Unreachable: which lock was found held.
+    enum Held {
+      TheFolder,  // the preferences folder's own (or the folder itself)
+      ThePath,    // the lock of the folder's path, in the state folder
+    };
     Kind kind = Shown;
-    std::string path;  // Unusable, Unreachable, Foreign: the item concerned
+    std::string path;  // Unusable, Foreign: the item concerned; Unreachable: the lock's folder
     int error = 0;     // Unusable: why (an errno value)
     pid_t copy = 0;    // Stopped: the running copy's process
+    Held held = TheFolder;
   };
 
   // Makes this process the folder's running copy and returns its lock; nullptr when it may not
   // run, with the reason in *refusal. A copy that is quitting does not show itself; once it has
   // gone this process runs, unless waitMs has passed first. A folder that does not exist and
   // cannot be made still gets the lock of its path (FolderError tells why it cannot be had); a
-  // file system that cannot lock leaves that lock out, and says so on stderr.
+  // file system that cannot lock, or a folder of the lock that cannot be made, leaves that lock
+  // out, and says so on stderr. Where no folder of the program's own can be had in the folder
+  // (read-only or immutable at start), the folder itself is locked instead, or where it is missing
+  // and cannot be made, the nearest folder of the user's own above it.
   static std::unique_ptr<InstanceLock> Acquire(const FolderItem& folder, int waitMs,
                                                Refusal* refusal = nullptr);
   ~InstanceLock();
@@ -57,14 +68,10 @@ class InstanceLock {
   // saved until it can. 0 when it was there.
   int FolderError() const { return folderError_; }
 
-  // The folders of the program's own where the copy running on folder is locked and listens:
-  // each a base and the names below it. The user's state folder unless another is given.
-  struct Place {
-    std::filesystem::path base;
-    std::vector<std::string> names;
-  };
-  static std::vector<Place> PlacesFor(const FolderItem& folder);
-  static std::vector<Place> PlacesFor(const FolderItem& folder, const FolderItem* state);
+  // The folders of the program's own where the copy running on folder is locked and listens, the
+  // folder's own first. The user's state folder unless another is given.
+  static std::vector<OwnPlace> PlacesFor(const FolderItem& folder);
+  static std::vector<OwnPlace> PlacesFor(const FolderItem& folder, const FolderItem* state);
 
   // Asked on the main thread when a later start wants this copy shown; true when it was shown.
   // Unset or false (while quitting, say), the later start waits for this copy to go.
@@ -72,8 +79,14 @@ class InstanceLock {
 
  private:
   InstanceLock();
+  // One try at every lock: the copy's locks, or nullptr with the refusal, Unreachable where
+  // another process holds one (naming it) and the copy that holds it is to be asked.
+  static std::unique_ptr<InstanceLock> TakeLocks(const FolderItem& folder,
+                                                 const std::vector<OwnPlace>& places,
+                                                 int folderError, Refusal* refusal);
   // The locks outlive the channel: a start finding the folder held finds the copy listening.
   std::vector<std::unique_ptr<FolderLock>> locks_;
+  Descriptor folderItself_;  // the folder (or the one above it) locked where its own could not be
   std::unique_ptr<RunningCopyChannel> channel_;
   int folderError_ = 0;
 };

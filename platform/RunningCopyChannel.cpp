@@ -19,7 +19,6 @@
 #include <utility>
 
 #include "platform/Clock.h"
-#include "platform/FolderItem.h"
 
 namespace {
 
@@ -34,20 +33,6 @@ constexpr double kSameStartUs = 30e6;
 // main thread little; the backlog holds those that wait, and a start finding it full asks again.
 constexpr int kMostConnectionsAtOnce = 16;
 constexpr int kPauseBetweenConnectionsMs = 20;
-
-// The folder of a place when it is there and the user's own, never reached through a link; it is
-// not made: a start only asks.
-Descriptor OpenPlace(const InstanceLock::Place& place) {
-  Descriptor folder(::open(place.base.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  for (const std::string& name : place.names) {
-    if (!folder) break;
-    folder = Descriptor(
-        ::openat(folder.Get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  }
-  struct stat st {};
-  if (!folder || ::fstat(folder.Get(), &st) != 0 || st.st_uid != ::geteuid()) return Descriptor();
-  return folder;
-}
 
 // The socket name in the folder open as folderFd, through the descriptor: the folder checked is
 // the folder used, and the address stays short however long its path.
@@ -143,10 +128,11 @@ RunningCopyChannel::~RunningCopyChannel() {
   }
 }
 
-RunningCopyChannel::Answer RunningCopyChannel::Ask(const std::vector<InstanceLock::Place>& places,
+RunningCopyChannel::Answer RunningCopyChannel::Ask(const std::vector<OwnPlace>& places,
                                                    pid_t* copy) {
-  for (const InstanceLock::Place& place : places) {
-    const Descriptor folder = OpenPlace(place);
+  for (const OwnPlace& place : places) {
+    // Only opened, never made: a start only asks.
+    const Descriptor folder = OpenOwnFolder(place, false);
     const Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!folder || !fd) continue;
     sockaddr_un address;

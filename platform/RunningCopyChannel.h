@@ -7,8 +7,7 @@
 #include <vector>
 
 #include "platform/Descriptor.h"
-#include "platform/FolderItem.h"
-#include "platform/InstanceLock.h"
+#include "platform/OwnFolder.h"
 
 class QSocketNotifier;
 
@@ -22,7 +21,6 @@ class QSocketNotifier;
 // shows itself once for each start and once a second at most, never for a start that has gone.
 class RunningCopyChannel {
  public:
-  static constexpr const char* FolderName = FolderLock::FolderName;
   // The socket's name in each folder.
   static constexpr char SocketName[] = "copy";
 
@@ -39,7 +37,7 @@ class RunningCopyChannel {
   static std::unique_ptr<RunningCopyChannel> Listen(const std::vector<int>& folders);
   // Asks the copy running in places to show itself; its process in *copy when one answers. Waits
   // at most about a second, for a copy that is busy.
-  static Answer Ask(const std::vector<InstanceLock::Place>& places, pid_t* copy = nullptr);
+  static Answer Ask(const std::vector<OwnPlace>& places, pid_t* copy = nullptr);
 
   ~RunningCopyChannel();
   RunningCopyChannel(const RunningCopyChannel&) = delete;

@@ -47,8 +47,8 @@ bool ShowRunningCopy() {
   return true;
 }
 
-// Tells the player why this start cannot run, and what to do about it.
-void TellRefusal(const InstanceLock::Refusal& refusal) {
+// Tells the player why this start on the preferences folder cannot run, and what to do about it.
+void TellRefusal(const InstanceLock::Refusal& refusal, const std::string& folder) {
   MessageDialog alert;
   alert.Title = "RuvakiSendoru";
   alert.ActionButton = "OK";
@@ -75,12 +75,24 @@ void TellRefusal(const InstanceLock::Refusal& refusal) {
                           "そのプロセスを再開するか終了してから、もう一度起動してください。";
       break;
     case InstanceLock::Refusal::Unreachable:
-      alert.Message =
-          "設定フォルダはすでに使われていますが、使っているRuvakiSendoruを呼び出せません。";
-      alert.Explanation = refusal.path + "\n\n" +
-                          "応答しない起動中のRuvakiSendoruか、ほかのプロセスがこのフォルダの"
-                          "RuvakiSendoru用の鍵を持っています。\n"
-                          "それを終了してから、もう一度起動してください。";
+      // Named by the lock that was found held: the folder's own, or its path's in the state
+      // folder (which another copy on the same path holds whatever folder is there now).
+      if (refusal.held == InstanceLock::Refusal::ThePath) {
+        alert.Message =
+            "設定フォルダのパスはすでに使われていますが、使っているRuvakiSendoruを呼び出せません。";
+        alert.Explanation = "設定フォルダ: " + folder + "\n使われている鍵: " + refusal.path +
+                            "\n\n" +
+                            "応答しない起動中のRuvakiSendoruか、ほかのプロセスが、このパスの"
+                            "RuvakiSendoru用の鍵（状態フォルダの中）を持っています。\n"
+                            "それを終了してから、もう一度起動してください。";
+      } else {
+        alert.Message =
+            "設定フォルダはすでに使われていますが、使っているRuvakiSendoruを呼び出せません。";
+        alert.Explanation = refusal.path + "\n\n" +
+                            "応答しない起動中のRuvakiSendoruか、ほかのプロセスがこのフォルダの"
+                            "RuvakiSendoru用の鍵を持っています。\n"
+                            "それを終了してから、もう一度起動してください。";
+      }
       break;
     default:
       alert.Message = "RuvakiSendoruはすでに起動していますが、応答がありません。";
@@ -115,7 +127,7 @@ int _Main() {
     instance = InstanceLock::Acquire(*folder, kOtherCopyWaitMs, &refusal);
     if (!instance) {
       if (refusal.kind == InstanceLock::Refusal::Shown) return 0;
-      TellRefusal(refusal);
+      TellRefusal(refusal, folder->Path().string());
       return 1;
     }
     instance->ShowRequested = ShowRunningCopy;

@@ -258,20 +258,20 @@ TEST(FolderItemFolders, AFolderLockIsHeldByOneProcessAtATime) {
   const fs::path own = dir / FolderLock::FolderName;
   if (!OtherProcessGetsTheLock(dir.Path(), 0)) GTEST_SKIP() << "no flock program to contend with";
   {
-    const std::unique_ptr<FolderLock> first = FolderLock::Acquire(folder, 0);
+    const std::unique_ptr<FolderLock> first = FolderLock::LockRunFolderIn(folder);
     ASSERT_TRUE(first);
     EXPECT_EQ(fs::status(own).permissions(), fs::perms::owner_all);
     EXPECT_TRUE(OtherProcessGetsTheLock(dir.Path(), 0)) << "the shared folder itself is locked";
     EXPECT_EQ(OtherProcessGetsTheLock(own, 20), false)
         << "held: another process waits, then gives up";
     {
-      const std::unique_ptr<FolderLock> again = FolderLock::Acquire(folder, 0);
+      const std::unique_ptr<FolderLock> again = FolderLock::LockRunFolderIn(folder);
       EXPECT_TRUE(again) << "this process shares what it holds";
     }
     EXPECT_EQ(OtherProcessGetsTheLock(own, 0), false) << "still held by the first";
   }
   EXPECT_EQ(OtherProcessGetsTheLock(own, 0), true) << "let go with its last holder";
-  EXPECT_FALSE(FolderLock::Acquire(FolderItem(dir / "missing"), 0));
+  EXPECT_FALSE(FolderLock::LockRunFolderIn(FolderItem(dir / "missing")));
 }
 
 TEST(FolderItemFolders, TheTemporaryFolderIsARealFolderBesideTheTarget) {

@@ -1,6 +1,7 @@
 #include "platform/InstanceLock.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -74,10 +75,8 @@ std::string LaterStart(const fs::path& folder, int waitMs,
 // folder's for the folder's path.
 std::vector<fs::path> SocketsOf(const fs::path& folder) {
   std::vector<fs::path> sockets;
-  for (const InstanceLock::Place& place : InstanceLock::PlacesFor(FolderItem(folder))) {
-    fs::path path = place.base;
-    for (const std::string& name : place.names) path /= name;
-    sockets.push_back(path / RunningCopyChannel::SocketName);
+  for (const OwnPlace& place : InstanceLock::PlacesFor(FolderItem(folder))) {
+    sockets.push_back(place.Path() / RunningCopyChannel::SocketName);
   }
   return sockets;
 }
@@ -411,8 +410,7 @@ TEST(InstanceLock, ALaterStartFindsTheCopyHoweverTheFolderChangedSinceItsStart) 
 
 // Only the user's own copies take part: another user's or another program's lock on the shared
 // preferences folder, exclusive or shared, keeps no start out, and neither does a neighbour
-// waiting for it. The user's own process holding the program's own folder is another copy as far
-// as a start can tell: it is told so without waiting it out.
+// waiting for it.
 TEST(InstanceLock, OnlyTheUsersOwnCopiesCanKeepAStartOut) {
   struct Case {
     const char* name;
@@ -443,17 +441,150 @@ TEST(InstanceLock, OnlyTheUsersOwnCopiesCanKeepAStartOut) {
     running.reset();
     EXPECT_EQ(LaterStart(folder.Path(), 3000), "runs") << "after the copy quit";
   }
-  TempDir folder;
-  fs::create_directory(folder / FolderLock::FolderName);
-  fs::permissions(folder / FolderLock::FolderName, fs::perms::owner_all);
-  Process own = LockHeldElsewhere(folder / FolderLock::FolderName);
-  ASSERT_TRUE(own.Running());
-  InstanceLock::Refusal refusal;
-  const auto start = Clock::now();
-  EXPECT_FALSE(InstanceLock::Acquire(FolderItem(folder.Path()), 60000, &refusal));
-  EXPECT_EQ(refusal.kind, InstanceLock::Refusal::Unreachable);
-  EXPECT_EQ(refusal.path, folder.Path().string());
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << "it waited out its wait";
+}
+
+// A process of the user's own that holds a lock of the program's and listens nowhere is another
+// copy as far as a start can tell: the start is told so without waiting it out, naming the lock
+// it found held.
+TEST(InstanceLock, ALockHeldWhereNoCopyListensIsNamed) {
+  for (const InstanceLock::Refusal::Held held :
+       {InstanceLock::Refusal::TheFolder, InstanceLock::Refusal::ThePath}) {
+    TempDir folder;
+    const fs::path own =
+        SocketsOf(folder.Path())[held == InstanceLock::Refusal::TheFolder ? 0 : 1].parent_path();
+    SCOPED_TRACE(own);
+    fs::create_directories(own);
+    fs::permissions(own, fs::perms::owner_all);
+    Process holder = LockHeldElsewhere(own);
+    ASSERT_TRUE(holder.Running());
+    InstanceLock::Refusal refusal;
+    const auto start = Clock::now();
+    EXPECT_FALSE(InstanceLock::Acquire(FolderItem(folder.Path()), 60000, &refusal));
+    EXPECT_EQ(refusal.kind, InstanceLock::Refusal::Unreachable);
+    EXPECT_EQ(refusal.held, held);
+    EXPECT_EQ(refusal.path, own.string());
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(30)) << "it waited out its wait";
+  }
+}
+
+// A folder of the lock that cannot be made for a reason of the system's (an immutable folder
+// answers EPERM, as some FUSE and network file systems do) is nobody else's: the copy runs
+// without that lock, says so, and a later start finds it all the same.
+TEST(InstanceLock, AFolderOfTheLockThatCannotBeMadeIsLeftOutNotTakenForAnotherUsers) {
+  for (const int place : {0, 1}) {
+    SCOPED_TRACE(place == 0 ? "an immutable preferences folder" : "an immutable state folder");
+    TempDir folder;
+    // The folder in which the lock's folder must be made.
+    const fs::path parent = SocketsOf(folder.Path())[place].parent_path().parent_path();
+    fs::create_directories(parent);
+    ImmutableFolder immutable(parent);
+    if (!immutable.Set()) GTEST_SKIP() << "the file system cannot make a folder immutable";
+    InstanceLock::Refusal refusal;
+    ::testing::internal::CaptureStderr();
+    std::unique_ptr<InstanceLock> running =
+        InstanceLock::Acquire(FolderItem(folder.Path()), 0, &refusal);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(running) << "refused, kind " << refusal.kind << ": " << refusal.path;
+    EXPECT_NE(said.find(parent.string()), std::string::npos) << said;
+    running->ShowRequested = [] { return true; };
+    EXPECT_EQ(LaterStart(folder.Path(), 3000), "shown");
+  }
+}
+
+// Where no folder of the program's own can be made in the preferences folder at start (the home
+// read-only, then writable), the copy locks the folder itself, or where the folder is missing and
+// cannot be made, the nearest folder above it: a later start once the folders can be made, or one
+// with another state folder, does not run beside it. Another program's lock on either keeps no
+// start out all the same.
+TEST(InstanceLock, ACopyThatCouldMakeNoFolderOfItsOwnStillKeepsALaterStartOut) {
+  TempDir otherState;
+  const auto withOtherState = [&] { ::setenv("XDG_STATE_HOME", otherState.Path().c_str(), 1); };
+  struct Case {
+    const char* name;
+    bool missing;       // the preferences folder not there, in a read-only folder
+    bool homeReadOnly;  // the state folder too, not only the preferences folder
+    std::function<void()> inChild;
+  };
+  const Case cases[] = {
+      {"the home read-only at start", false, true, {}},
+      {"the preferences folder read-only at start, a later start with another state folder", false,
+       false, withOtherState},
+      {"the home read-only at start, the preferences folder missing", true, true, {}},
+      {"the preferences folder missing and cannot be made, a later start with another state "
+       "folder",
+       true, false, withOtherState},
+  };
+  const fs::path stateOwn = StateFolder()->Path() / "RuvakiSendoru";
+  fs::create_directories(stateOwn);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir top;
+    const fs::path folder = c.missing ? top / "config" : top.Path();
+    std::unique_ptr<InstanceLock> running;
+    {
+      ReadOnlyFolder readOnly(top.Path());
+      std::optional<ReadOnlyFolder> state;
+      if (c.homeReadOnly) state.emplace(stateOwn);
+      if (!readOnly.Mounted()) GTEST_SKIP() << "a read-only bind mount needs root";
+      running = InstanceLock::Acquire(FolderItem(folder), 0);
+      ASSERT_TRUE(running);
+      EXPECT_EQ(running->FolderError(), c.missing ? EROFS : 0);
+      running->ShowRequested = [] { return true; };
+    }
+    EXPECT_NE(LaterStart(folder, 3000, {}, c.inChild), "runs");
+    running.reset();
+    EXPECT_EQ(LaterStart(folder, 3000, {}, c.inChild), "runs") << "after the copy quit";
+  }
+  for (const bool missing : {false, true}) {
+    for (const bool byAnotherUser : {false, true}) {
+      SCOPED_TRACE(std::string(byAnotherUser ? "another user's flock" : "the user's own flock") +
+                   (missing ? " on the folder above the missing one" : " on the folder"));
+      TempDir top;
+      fs::permissions(top.Path(), fs::perms::others_read | fs::perms::others_exec,
+                      fs::perm_options::add);
+      Process holder = LockHeldElsewhere(top.Path(), byAnotherUser);
+      if (!holder.Running()) {
+        if (::geteuid() == 0 || !byAnotherUser) ADD_FAILURE() << "the folder was not locked";
+        continue;
+      }
+      ReadOnlyFolder readOnly(top.Path());
+      ReadOnlyFolder state(stateOwn);
+      if (!readOnly.Mounted() || !state.Mounted())
+        GTEST_SKIP() << "a read-only bind mount needs root";
+      EXPECT_TRUE(InstanceLock::Acquire(FolderItem(missing ? top / "config" : top.Path()), 0))
+          << "kept out";
+    }
+  }
+}
+
+// The path's lock is the path the kernel reaches: ".." after a link is taken from where the link
+// leads, and a link to a folder not there yet leads to that folder, whichever spelling a later
+// start uses.
+TEST(InstanceLock, ThePathsLockIsThePathTheKernelReaches) {
+  TempDir top;
+  fs::create_directories(top / "a" / "cfg");
+  fs::create_directories(top / "b" / "y");
+  fs::create_directories(top / "b" / "cfg");
+  fs::create_directory_symlink(top / "b" / "y", top / "a" / "x");
+  {
+    // a/x/../cfg is b/cfg, not a/cfg.
+    std::unique_ptr<InstanceLock> running =
+        InstanceLock::Acquire(FolderItem(top / "a" / "x" / ".." / "cfg"), 0);
+    ASSERT_TRUE(running);
+    running->ShowRequested = [] { return true; };
+    EXPECT_EQ(LaterStart(top / "a" / "cfg", 3000), "runs") << "another folder was locked";
+    EXPECT_EQ(LaterStart(top / "b" / "cfg", 3000), "shown");
+  }
+  // A link to where the folder will be, and the folder cannot be made through it yet.
+  fs::create_directory_symlink(top / "real", top / "link");
+  std::unique_ptr<InstanceLock> running =
+      InstanceLock::Acquire(FolderItem(top / "link" / "cfg"), 0);
+  ASSERT_TRUE(running);
+  EXPECT_EQ(running->FolderError(), ENOENT);
+  running->ShowRequested = [] { return true; };
+  fs::create_directories(top / "real" / "cfg");
+  EXPECT_EQ(LaterStart(top / "real" / "cfg", 3000), "shown");
+  EXPECT_EQ(LaterStart(top / "link" / "cfg", 3000), "shown");
 }
 
 // Another user's folder where a folder of the program's own must be is not the user's to lock or
@@ -517,8 +648,7 @@ TEST(InstanceLock, AMissingFolderIsMadeOrItsPathIsLockedAllTheSame) {
   EXPECT_EQ(linked->FolderError(), ENOENT);
 }
 
-// A folder that cannot be opened is not guessed free: the start says why. One its owner may write
-// and enter but not read is used as it is.
+// A folder that cannot be opened is not guessed free: the start says why.
 TEST(InstanceLock, AFolderThatCannotBeOpenedKeepsTheStartOutWithTheReason) {
   TempDir folder;
   const fs::path file = folder / "file";
@@ -528,11 +658,35 @@ TEST(InstanceLock, AFolderThatCannotBeOpenedKeepsTheStartOutWithTheReason) {
   EXPECT_EQ(refusal.kind, InstanceLock::Refusal::Unusable);
   EXPECT_EQ(refusal.path, file.string());
   EXPECT_EQ(refusal.error, ENOTDIR) << std::strerror(refusal.error);
+}
 
-  const fs::path unreadable = folder / "unreadable";
+// A folder its owner may write and enter but not read is used as it is. Root reads any folder, so
+// there the owner is a user that the mode binds.
+TEST(InstanceLock, AFolderItsOwnerCannotReadIsUsedAsItIs) {
+  constexpr uid_t kNobody = 65534;
+  TempDir top;
+  const fs::path unreadable = top / "unreadable";
   fs::create_directory(unreadable);
+  const bool asRoot = ::geteuid() == 0;
+  if (asRoot) {
+    ASSERT_EQ(::chown(unreadable.c_str(), kNobody, kNobody), 0);
+    fs::permissions(top.Path(), fs::perms::others_exec, fs::perm_options::add);
+  }
   fs::permissions(unreadable, fs::perms::owner_write | fs::perms::owner_exec);
-  EXPECT_TRUE(InstanceLock::Acquire(FolderItem(unreadable), 0));
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close_range(3, ~0U, 0);
+    if (asRoot &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+      ::_exit(2);
+    InstanceLock::Refusal refusal;
+    const bool runs = InstanceLock::Acquire(FolderItem(unreadable), 0, &refusal) != nullptr;
+    ::_exit(runs ? 0 : 10 + refusal.kind);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: could not become the owner; 10 and up: refused";
 }
 
 }  // namespace

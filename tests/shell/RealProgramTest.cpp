@@ -113,10 +113,8 @@ class RealProgram : public ::testing::Test {
   std::vector<fs::path> RunningCopysSockets() const {
     const FolderItem state(tmp_ / "home" / ".local" / "state");
     std::vector<fs::path> sockets;
-    for (const InstanceLock::Place& place : InstanceLock::PlacesFor(FolderItem(config_), &state)) {
-      fs::path path = place.base;
-      for (const std::string& name : place.names) path /= name;
-      sockets.push_back(path / RunningCopyChannel::SocketName);
+    for (const OwnPlace& place : InstanceLock::PlacesFor(FolderItem(config_), &state)) {
+      sockets.push_back(place.Path() / RunningCopyChannel::SocketName);
     }
     return sockets;
   }
@@ -183,8 +181,10 @@ constexpr uid_t kNobody = 65534;
 struct Trouble {
   Process holder;                            // another user's process holding a file
   std::unique_ptr<ReadOnlyFolder> readOnly;  // a folder read-only in place
+  std::unique_ptr<ImmutableFolder> immutable;  // a folder that takes no new entry
   uid_t player = 0;                          // the player's user: the test's own, or nobody
   bool gameOnceWritable = false;             // a game played once readOnly is let go
+  std::filesystem::path held;                // a lock's folder that holder holds
 };
 
 // Whatever the folders hold and whoever made what, and whatever the later start's environment: a
@@ -196,7 +196,7 @@ TEST_F(RealProgram, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
     std::function<bool(Trouble&)> prepare;
     Env second;  // the second start's environment, over the first's
   };
-  const fs::path sockets = tmp_ / "run" / RunningCopyChannel::FolderName;
+  const fs::path sockets = tmp_ / "run" / FolderLock::FolderName;
   std::vector<Case> cases = {{"nothing in the way", [](Trouble&) { return true; }, {}}};
   for (const TakenName kind : kEveryTakenName)
     cases.push_back(
@@ -216,6 +216,13 @@ TEST_F(RealProgram, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
          t.readOnly = std::make_unique<ReadOnlyFolder>(config_);
          t.gameOnceWritable = true;
          return t.readOnly->Mounted();
+       },
+       {}},
+      {"an immutable preferences folder at start",
+       [this](Trouble& t) {
+         t.immutable = std::make_unique<ImmutableFolder>(config_);
+         t.gameOnceWritable = true;
+         return t.immutable->Set();
        },
        {}},
       {"a link as the runtime sockets' folder",
@@ -285,6 +292,7 @@ TEST_F(RealProgram, ASecondStartShowsTheRunningCopyAndLeavesWithoutWriting) {
     if (trouble.gameOnceWritable) {
       // Once the folder takes files again the one copy saves its game, and no other overwrites it.
       trouble.readOnly.reset();
+      trouble.immutable.reset();
       ASSERT_TRUE(desktop_->Activate(main));
       desktop_->Key("ctrl+t");
       EXPECT_TRUE(WaitFor([&] { return RecordedGames() == 1; }, milliseconds(240000)))
@@ -312,6 +320,7 @@ TEST_F(RealProgram, AStartThatCannotReachTheRunningCopySaysWhy) {
     // process, or none where this system cannot (no root).
     std::function<Process*(Trouble&)> prepare;
     uid_t second;  // the second start's user
+    std::string said = {};  // what the refusal must name, where the case knows
   };
   const Case cases[] = {
       {"a stopped copy",
@@ -331,12 +340,25 @@ TEST_F(RealProgram, AStartThatCannotReachTheRunningCopySaysWhy) {
        0},
       {"a process of the player's that holds the program's folder and does not answer",
        [this](Trouble& t) -> Process* {
-         fs::create_directory(config_ / RunningCopyChannel::FolderName);
-         fs::permissions(config_ / RunningCopyChannel::FolderName, fs::perms::owner_all);
-         t.holder = LockHeldElsewhere(config_ / RunningCopyChannel::FolderName);
+         fs::create_directory(config_ / FolderLock::FolderName);
+         fs::permissions(config_ / FolderLock::FolderName, fs::perms::owner_all);
+         t.held = config_ / FolderLock::FolderName;
+         t.holder = LockHeldElsewhere(t.held);
          return t.holder.Running() ? &t.holder : nullptr;
        },
-       0},
+       0, "設定フォルダはすでに使われています"},
+      {"a process of the player's that holds the lock of the folder's path and does not answer",
+       [this](Trouble& t) -> Process* {
+         t.held = RunningCopysSockets()[1].parent_path();
+         // As a copy that ran on the folder before left it.
+         fs::create_directory(config_ / FolderLock::FolderName);
+         fs::permissions(config_ / FolderLock::FolderName, fs::perms::owner_all);
+         fs::create_directories(t.held);
+         fs::permissions(t.held, fs::perms::owner_all);
+         t.holder = LockHeldElsewhere(t.held);
+         return t.holder.Running() ? &t.holder : nullptr;
+       },
+       0, "設定フォルダのパスはすでに使われています"},
       {"a copy of root's running in the player's folder",
        [this](Trouble&) -> Process* {
          if (::geteuid() != 0 || ::chown(config_.c_str(), kNobody, kNobody) != 0) return nullptr;
@@ -357,6 +379,7 @@ TEST_F(RealProgram, AStartThatCannotReachTheRunningCopySaysWhy) {
     const std::vector<unsigned long> shown = desktop_->WindowsTitled(kMainTitle);
     const auto before = FolderState();
     const auto started = std::chrono::steady_clock::now();
+    fs::remove(tmp_ / "refused.log");
     Process& refused = Start("refused", {}, c.second);
     // The message box carries the program's name, as the main window does.
     const unsigned long box =
@@ -371,6 +394,12 @@ TEST_F(RealProgram, AStartThatCannotReachTheRunningCopySaysWhy) {
     ASSERT_TRUE(desktop_->Activate(box));
     desktop_->Key("Return");
     EXPECT_EQ(refused.WaitExit(milliseconds(30000)), 1);
+    if (!c.said.empty()) {
+      // The lock found held, named in the player's words, with the folder it was found in.
+      const std::string log = ReadFile(tmp_ / "refused.log");
+      EXPECT_NE(log.find(c.said), std::string::npos) << log;
+      EXPECT_NE(log.find(trouble.held.string()), std::string::npos) << log;
+    }
     first->Signal(SIGCONT);
     EXPECT_FALSE(WaitFor(
         [&] {
@@ -398,7 +427,7 @@ TEST_F(RealProgram, AFolderOfAnotherUsersWhereTheLockMustBeIsNamedAndKept) {
   Process& root = Start("root");
   ASSERT_NE(MainWindowOf(root), 0UL);
   root.Kill();
-  const fs::path own = config_ / RunningCopyChannel::FolderName;
+  const fs::path own = config_ / FolderLock::FolderName;
   ASSERT_TRUE(fs::is_directory(own));
   ASSERT_EQ(::chown(config_.c_str(), kNobody, kNobody), 0);
 
@@ -556,6 +585,98 @@ TEST_F(RealProgram, AFolderThatAppearsAfterTheStartIsFoundAndItsGamesKept) {
   EXPECT_EQ(RecordedGamesIn(config / kRosterFileName), 10) << "the share's games were lost";
 }
 
+// Where no folder of the program's own can be made at start (the home read-only, writable right
+// after), a second start does not run beside the first: it says it cannot reach it, and every game
+// the first records is kept. So too for a second start with another state folder, and where the
+// preferences folder is missing at start and cannot be made: once it is there with games of its
+// own, the second start is kept out and the first copy keeps those games.
+TEST_F(RealProgram, ACopyStartedWhereNoLockFolderCanBeMadeKeepsTheNextOutAndNoGameIsLost) {
+  struct Case {
+    const char* name;
+    bool missing;       // the preferences folder not there at start, in the read-only folder
+    bool homeReadOnly;  // the home (so the state folder) read-only too
+    Env second;
+  };
+  const Env otherState = {{"XDG_STATE_HOME", (tmp_ / "other-state").string()}};
+  const Case cases[] = {
+      {"the home read-only at start", false, true, {}},
+      {"the preferences folder read-only at start, a second start with another state folder",
+       false, false, otherState},
+      {"the home read-only at start, the preferences folder in it missing", true, true, {}},
+      {"the preferences folder missing at start in a read-only folder, a second start with "
+       "another state folder",
+       true, false, otherState},
+  };
+  const fs::path defaultConfig = config_;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(tmp_ / "home");
+    // A missing folder is the home's or a share's folder that cannot be made there.
+    const fs::path readOnlyFolder =
+        !c.missing ? defaultConfig : c.homeReadOnly ? tmp_ / "home" : tmp_ / "share";
+    config_ = c.missing ? readOnlyFolder / "config" : defaultConfig;
+    fs::create_directories(readOnlyFolder);
+    if (!c.missing) ComputersPlayAndRecord();
+    const Env where = {{"XDG_CONFIG_HOME", config_.string()}};
+    unsigned long main = 0;
+    {
+      ReadOnlyFolder readOnly(readOnlyFolder);
+      std::optional<ReadOnlyFolder> home;
+      if (c.homeReadOnly && !c.missing) home.emplace(tmp_ / "home");
+      if (!readOnly.Mounted()) GTEST_SKIP() << "a read-only bind mount needs root";
+      Process& first = Start("first", where);
+      if (c.missing) {
+        // The player is told at once that nothing can be saved yet.
+        const unsigned long box =
+            desktop_->WindowOf(first.Pid(), kMainTitle, true, milliseconds(60000));
+        ASSERT_NE(box, 0UL) << "the player was not told";
+        ASSERT_TRUE(desktop_->Activate(box));
+        desktop_->Key("Return");
+        ASSERT_TRUE(WaitFor([&] { return !desktop_->Viewable(box); }));
+      }
+      main = MainWindowOf(first);
+      ASSERT_NE(main, 0UL) << "the first copy's main window never appeared";
+      desktop_->Minimise(main);
+      ASSERT_TRUE(WaitFor([&] { return !desktop_->Viewable(main); }));
+    }
+    Process& first = programs_["first"];
+    if (c.missing) {
+      // The folder made elsewhere once it can be, with games of its own.
+      fs::create_directories(config_);
+      ASSERT_TRUE(WritePreferencesFile(config_ / kSettingsFileName, kComputersPlay));
+      ASSERT_TRUE(WritePreferencesFile(config_ / kRosterFileName,
+                                       "0\t1\t0\r2\t-3\t-1\t0\t3\t2\t0\r2\t-1\t-3\t0\t2\t3\t0\r"));
+    }
+    const int games = c.missing ? 10 : 1;
+    fs::remove(tmp_ / "second.log");
+    Env second = c.second;
+    second.insert(where.begin(), where.end());
+    Process& later = Start("second", second);
+    const unsigned long box = desktop_->WindowOf(later.Pid(), kMainTitle, true, milliseconds(60000));
+    ASSERT_NE(box, 0UL) << "the second start neither ran nor said anything";
+    ASSERT_TRUE(desktop_->Activate(box));
+    desktop_->Key("Return");
+    EXPECT_EQ(later.WaitExit(milliseconds(30000)), 1) << "the second start ran";
+    EXPECT_NE(ReadFile(tmp_ / "second.log").find(config_.string()), std::string::npos)
+        << "the refusal does not name the folder";
+
+    if (!c.missing) {
+      ASSERT_TRUE(desktop_->Activate(main));
+      desktop_->Key("ctrl+t");
+      EXPECT_TRUE(WaitFor([&] { return RecordedGames() == 1; }, milliseconds(240000)))
+          << "the game was not saved";
+    }
+    // A copy started on a missing folder saves its roster, read from no file, at quit.
+    EXPECT_TRUE(Quit(first, main));
+    EXPECT_EQ(RecordedGames(), games) << "a game was lost";
+
+    programs_.clear();
+    for (const char* left : {"config", "home", "share", "other-state"}) fs::remove_all(tmp_ / left);
+    config_ = defaultConfig;
+    fs::create_directory(config_);
+  }
+}
+
 // A preferences folder its owner may write and enter but not read is used as it is: the program
 // runs and saves its game there.
 TEST_F(RealProgram, AFolderItsOwnerCannotReadStillPlaysAndSaves) {
@@ -653,8 +774,8 @@ TEST_F(RealProgram, AGameTheFolderCouldNotTakeIsSavedWithTheNext) {
   for (const auto& entry : fs::directory_iterator(config_))
     names.push_back(entry.path().filename());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{RunningCopyChannel::FolderName, kRosterFileName,
-                                             kSettingsFileName}))
+  EXPECT_EQ(names,
+            (std::vector<std::string>{FolderLock::FolderName, kRosterFileName, kSettingsFileName}))
       << "no shadow left behind";
 }
 

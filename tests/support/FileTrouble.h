@@ -252,7 +252,7 @@ class FolderLockedElsewhere {
     if (pid_ == 0) {
       ::close(ready[0]);
       ::close(release[1]);
-      const auto lock = FolderLock::Acquire(FolderItem(folder), 0);
+      const auto lock = FolderLock::LockRunFolderIn(FolderItem(folder));
       const char c = lock ? '1' : '0';
       if (::write(ready[1], &c, 1) != 1) ::_exit(2);
       char end = 0;
