@@ -1,6 +1,8 @@
 #include "platform/X11WindowManager.h"
 
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -9,11 +11,13 @@
 #include <QPlatformSurfaceEvent>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/MaximiseUndoGuard.h"
@@ -155,6 +159,129 @@ class FrameExtentsWatch : public QAbstractNativeEventFilter {
   xcb_atom_t extents_;
 };
 
+// The numbers of the X input extension, version 2, used here, as its protocol fixes them. The
+// extension's own library is not needed for two requests.
+constexpr uint8_t kXISelectEvents = 46;
+constexpr uint8_t kXIQueryVersion = 47;
+constexpr uint16_t kXIAllMasterDevices = 1;
+constexpr uint16_t kXIRawButtonPress = 15;
+
+// Sends a request of the extension whose major opcode this is: its minor opcode, then body.
+unsigned SendExtensionRequest(xcb_connection_t* c, uint8_t opcode, uint8_t minor,
+                              const std::vector<uint8_t>& body, bool hasReply) {
+  std::vector<uint8_t> request(4 + body.size());  // xcb writes the opcode and the length
+  request[1] = minor;
+  std::copy(body.begin(), body.end(), request.begin() + 4);
+  iovec parts[3];  // xcb uses the two before the request itself
+  parts[2].iov_base = request.data();
+  parts[2].iov_len = request.size();
+  const xcb_protocol_request_t what{1, nullptr, opcode, static_cast<uint8_t>(hasReply ? 0 : 1)};
+  return xcb_send_request(c, XCB_REQUEST_CHECKED, &parts[2], &what);
+}
+
+// Raw button presses of every pointer, selected on the root window; false where the server
+// refuses them.
+bool SelectRawPresses(xcb_connection_t* c, uint8_t opcode, xcb_window_t root) {
+  std::vector<uint8_t> body(16, 0);
+  const uint16_t masks = 1, device = kXIAllMasterDevices, words = 1;
+  std::memcpy(&body[0], &root, 4);
+  std::memcpy(&body[4], &masks, 2);
+  std::memcpy(&body[8], &device, 2);
+  std::memcpy(&body[10], &words, 2);
+  body[12 + kXIRawButtonPress / 8] |= 1 << (kXIRawButtonPress % 8);  // a mask is bytes, low first
+  const unsigned sequence = SendExtensionRequest(c, opcode, kXISelectEvents, body, false);
+  if (sequence == 0) return false;
+  xcb_generic_error_t* error = xcb_request_check(c, xcb_void_cookie_t{sequence});
+  const bool selected = error == nullptr;
+  free(error);
+  return selected;
+}
+
+// The version this client speaks, which the server wants told before any other request. The
+// toolkit tells it where it uses the extension itself.
+void AnnounceVersion(xcb_connection_t* c, uint8_t opcode) {
+  std::vector<uint8_t> body(4, 0);
+  const uint16_t major = 2, minor = 2;
+  std::memcpy(&body[0], &major, 2);
+  std::memcpy(&body[2], &minor, 2);
+  const unsigned sequence = SendExtensionRequest(c, opcode, kXIQueryVersion, body, true);
+  if (sequence == 0) return;
+  xcb_generic_error_t* error = nullptr;
+  free(xcb_wait_for_reply(c, sequence, &error));
+  free(error);
+}
+
+class PointerPressWatch : public QAbstractNativeEventFilter {
+ public:
+  PointerPressWatch(xcb_connection_t* c, uint8_t opcode, xcb_window_t root)
+      : c_(c), opcode_(opcode), root_(root) {}
+
+  // The watch, where the server tells raw presses; nullptr otherwise.
+  static PointerPressWatch* Make(xcb_connection_t* c) {
+    xcb_query_extension_reply_t* r =
+        xcb_query_extension_reply(c, xcb_query_extension(c, 15, "XInputExtension"), nullptr);
+    const uint8_t opcode = r && r->present ? r->major_opcode : 0;
+    free(r);
+    if (opcode == 0) return nullptr;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    if (!SelectRawPresses(c, opcode, root)) {
+      AnnounceVersion(c, opcode);
+      if (!SelectRawPresses(c, opcode, root)) return nullptr;
+    }
+    return new PointerPressWatch(c, opcode, root);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    auto* ev = static_cast<xcb_ge_generic_event_t*>(message);
+    if ((ev->response_type & 0x7f) != XCB_GE_GENERIC || ev->extension != opcode_ ||
+        ev->event_type != kXIRawButtonPress)
+      return false;
+    uint32_t button = 0;  // the raw event's detail, after its device and time
+    std::memcpy(&button, static_cast<const uint8_t*>(message) + 16, 4);
+    // The wheel's buttons move nothing.
+    if (button >= 1 && button <= 3) {
+      if (QWindow* pressed = WindowUnderPointer()) {
+        QEvent e(PointerPressed());
+        QCoreApplication::sendEvent(pressed, &e);
+      }
+    }
+    return true;  // selected here alone; the toolkit asked for none
+  }
+
+ private:
+  QWindow* WindowUnderPointer() const {
+    xcb_query_pointer_reply_t* p =
+        xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr);
+    const xcb_window_t under = p ? p->child : xcb_window_t{XCB_WINDOW_NONE};
+    free(p);
+    if (under == XCB_WINDOW_NONE) return nullptr;
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+      if (w->handle() && w->isVisible() && FrameOf(static_cast<xcb_window_t>(w->winId())) == under)
+        return w;
+    }
+    return nullptr;
+  }
+
+  // The child of the root window that holds this window: the manager's frame, or the window
+  // itself where no manager framed it.
+  xcb_window_t FrameOf(xcb_window_t w) const {
+    for (int depth = 0; depth < 16; ++depth) {
+      xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
+      if (!tree) return XCB_WINDOW_NONE;
+      const xcb_window_t parent = tree->parent;
+      free(tree);
+      if (parent == root_ || parent == XCB_WINDOW_NONE) return w;
+      w = parent;
+    }
+    return XCB_WINDOW_NONE;
+  }
+
+  xcb_connection_t* c_;
+  uint8_t opcode_;
+  xcb_window_t root_;
+};
+
 // Names each window's application as it is made, before it is shown, where the window manager
 // reads it when it takes the window on.
 class DesktopFileNameFilter : public QObject {
@@ -207,6 +334,20 @@ void EnsureFrameExtentsWatch() {
   if (watch || !QCoreApplication::instance() || !c) return;
   watch = new FrameExtentsWatch(c);
   QCoreApplication::instance()->installNativeEventFilter(watch);
+}
+
+QEvent::Type PointerPressed() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+void EnsurePointerPressWatch() {
+  static bool tried = false;
+  xcb_connection_t* c = X11Connection();
+  if (tried || !QCoreApplication::instance() || !c) return;
+  tried = true;
+  if (PointerPressWatch* watch = PointerPressWatch::Make(c))
+    QCoreApplication::instance()->installNativeEventFilter(watch);
 }
 
 void EnsureGrabFocusFilter() {

@@ -432,6 +432,22 @@ void VirtualDesktop::Drag(int x, int y, int dx, int dy) const {
   Tool(cmd + " sleep 0.2 mouseup 1");
 }
 
+Process VirtualDesktop::StartQuickDrag(int x, int y, int dx, int dy, milliseconds wait) const {
+  std::vector<std::string> argv = {
+      "xdotool",         "mousemove", std::to_string(x),
+      std::to_string(y), "sleep",     std::to_string(std::max<long long>(0, wait.count()) / 1000.0),
+      "mousedown",       "1"};
+  for (int i = 1; i <= 5; ++i) {
+    for (const std::string& word :
+         {std::string("sleep"), std::string("0.04"), std::string("mousemove"),
+          std::to_string(x + dx * i / 5), std::to_string(y + dy * i / 5)})
+      argv.push_back(word);
+  }
+  argv.push_back("mouseup");
+  argv.push_back("1");
+  return Process(Launch{argv, HelperEnv()});
+}
+
 unsigned long VirtualDesktop::ClickForPopUp(int x, int y) const {
   const std::set<unsigned long> before = PopUps();
   Click(x, y);

@@ -93,6 +93,10 @@ class VirtualDesktop {
   void Click(int x, int y) const;
   // Presses the left button at (x, y), moves in ten equal steps to (x + dx, y + dy) and releases.
   void Drag(int x, int y, int dx, int dy) const;
+  // Starts a quick drag and returns at once: the pointer to (x, y), and after wait the left button
+  // pressed there, moved to (x + dx, y + dy) in five steps and released, 0.2 s from press to
+  // release. The drag ends with the process returned.
+  Process StartQuickDrag(int x, int y, int dx, int dy, std::chrono::milliseconds wait) const;
   // Clicks at (x, y) and returns the pop-up window that the click opened within 5 s; 0 when none.
   unsigned long ClickForPopUp(int x, int y) const;
 
