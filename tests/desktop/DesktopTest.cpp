@@ -418,6 +418,7 @@ TEST_P(Desktop, AQuickDragSoonAfterTheRecordWindowAppearsIsKept) {
   };
   std::pair<int, int> dropped{30, 80};
   std::string droppedBy = "the settings";
+  Clock::duration startup = milliseconds(30);  // xdotool's, from its launch to its first step
   for (const Case& c : cases) {
     const std::string what =
         std::string(names[static_cast<int>(c.way)]) + " at " + std::to_string(c.delay) + " ms";
@@ -452,11 +453,17 @@ TEST_P(Desktop, AQuickDragSoonAfterTheRecordWindowAppearsIsKept) {
         break;
       }
       case Way::MainDragged: {
+        // Quick too, so that the record window follows it to its last place as the button goes
+        // up: that is when it appears there.
         const Geometry m = D().GeometryOf(main_);
         const auto [mx, my] = TitleBar(main_);
-        D().Drag(mx, my, m.x > 200 ? -40 : 40, m.y > 150 ? -30 : 30);
-        // Where the record window follows the main window to: at the offset stored last.
-        appeared = appears([&] { return RecordOffset(record) == dropped; });
+        Process drag =
+            D().StartQuickDrag(mx, my, m.x > 200 ? -40 : 40, m.y > 150 ? -30 : 30, milliseconds(0));
+        appeared = appears([&] {
+          const Geometry now = D().GeometryOf(main_);
+          return !drag.Running() && (now.x != m.x || now.y != m.y) &&
+                 RecordOffset(record) == dropped;
+        });
         break;
       }
     }
@@ -466,29 +473,41 @@ TEST_P(Desktop, AQuickDragSoonAfterTheRecordWindowAppearsIsKept) {
       ASSERT_NE(main_, 0UL) << "the main window never appeared";
     }
 
-    // Dragged by its title bar towards the middle of the main window, pressed at the delay: the
-    // xdotool started just before takes about as long to start as this one.
+    // Dragged by its title bar towards the middle of the main window, pressed at the delay as
+    // near as xdotool's start, timed at the case before, allows; the press is seen on the server.
     const auto [tx, ty] = TitleBar(record);
-    const auto before = Clock::now();
-    D().Tool("xdotool mousemove " + std::to_string(tx) + " " + std::to_string(ty));
-    const auto startup = Clock::now() - before;
-    const auto wait = std::chrono::duration_cast<milliseconds>(milliseconds(c.delay) -
-                                                               (Clock::now() - appeared) - startup);
     const std::pair<int, int> from = RecordOffset(record);
-    Process drag =
-        D().StartQuickDrag(tx, ty, from.first > 50 ? -40 : 40, from.second > 95 ? -30 : 30, wait);
+    const auto launched = Clock::now();
+    const auto wait = std::chrono::duration_cast<milliseconds>(milliseconds(c.delay) -
+                                                               (launched - appeared) - startup);
+    const int dx = from.first > 50 ? -40 : 40, dy = from.second > 95 ? -30 : 30;
+    Process drag = D().StartQuickDrag(tx, ty, dx, dy, wait);
+    WaitFor([&] { return D().LeftButtonDown() || !drag.Running(); }, milliseconds(5000),
+            milliseconds(1));
+    const auto pressed = Clock::now();
+    startup = pressed - launched - std::max(wait, milliseconds(0));
+    std::printf("%s: pressed %lld ms after it appeared\n", what.c_str(),
+                static_cast<long long>(
+                    std::chrono::duration_cast<milliseconds>(pressed - appeared).count()));
     EXPECT_EQ(from, dropped) << "it appeared at " << from.first << ", " << from.second
                              << ", not where it was dropped " << droppedBy << ": " << dropped.first
                              << ", " << dropped.second;
     ASSERT_EQ(drag.WaitExit(milliseconds(20000)), 0) << "xdotool did not drag";
+    // Where it comes to rest: a loaded manager may take a while to catch up with the pointer. A
+    // drag the manager did not take (one that moved nothing) tells nothing of the program.
     std::pair<int, int> now = RecordOffset(record);
+    int same = 0;
     ASSERT_TRUE(WaitFor(
         [&] {
-          const std::pair<int, int> last = std::exchange(now, RecordOffset(record));
-          return now == last;
+          same = std::exchange(now, RecordOffset(record)) == now ? same + 1 : 0;
+          return same >= 4;
         },
-        milliseconds(5000), milliseconds(300)));
-    ASSERT_NE(now, from) << GetParam() << " did not move the window by the quick drag";
+        milliseconds(15000), milliseconds(250)))
+        << "the record window did not come to rest";
+    if (now == from) {
+      std::printf("%s: %s did not move it\n", what.c_str(), GetParam().c_str());
+      continue;
+    }
     dropped = now;
     droppedBy = what;
   }

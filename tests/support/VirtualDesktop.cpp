@@ -295,6 +295,14 @@ unsigned long VirtualDesktop::ActiveWindow() const {
   return id.empty() ? 0 : id[0];
 }
 
+bool VirtualDesktop::LeftButtonDown() const {
+  if (!x_) return false;
+  xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(x_, xcb_query_pointer(x_, root_), nullptr);
+  const bool down = r && (r->mask & XCB_BUTTON_MASK_1);
+  std::free(r);
+  return down;
+}
+
 unsigned long VirtualDesktop::InputFocus() const {
   if (!x_) return 0;
   xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr);

@@ -63,6 +63,8 @@ class VirtualDesktop {
   std::vector<unsigned long> Stacking() const;
   bool Above(unsigned long upper, unsigned long lower) const;
   unsigned long ActiveWindow() const;
+  // Whether the pointer's left button is down now.
+  bool LeftButtonDown() const;
   // The window that has the keyboard as the X server sees it (where xdotool's keys go).
   unsigned long InputFocus() const;
   // What the window asks of the window manager: {flags, functions, decorations}; empty if none.
