@@ -1,8 +1,7 @@
 #include "platform/X11WindowManager.h"
 
-#include <sys/uio.h>
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
+#include <xcb/xinput.h>
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -11,13 +10,11 @@
 #include <QPlatformSurfaceEvent>
 #include <QWidget>
 #include <QWindow>
-#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/MaximiseUndoGuard.h"
@@ -159,56 +156,18 @@ class FrameExtentsWatch : public QAbstractNativeEventFilter {
   xcb_atom_t extents_;
 };
 
-// The numbers of the X input extension, version 2, used here, as its protocol fixes them. The
-// extension's own library is not needed for two requests.
-constexpr uint8_t kXISelectEvents = 46;
-constexpr uint8_t kXIQueryVersion = 47;
-constexpr uint16_t kXIAllMasterDevices = 1;
-constexpr uint16_t kXIRawButtonPress = 15;
-
-// Sends a request of the extension whose major opcode this is: its minor opcode, then body.
-unsigned SendExtensionRequest(xcb_connection_t* c, uint8_t opcode, uint8_t minor,
-                              const std::vector<uint8_t>& body, bool hasReply) {
-  std::vector<uint8_t> request(4 + body.size());  // xcb writes the opcode and the length
-  request[1] = minor;
-  std::copy(body.begin(), body.end(), request.begin() + 4);
-  iovec parts[3];  // xcb uses the two before the request itself
-  parts[2].iov_base = request.data();
-  parts[2].iov_len = request.size();
-  const xcb_protocol_request_t what{1, nullptr, opcode, static_cast<uint8_t>(hasReply ? 0 : 1)};
-  return xcb_send_request(c, XCB_REQUEST_CHECKED, &parts[2], &what);
-}
-
 // Raw button presses of every pointer, selected on the root window; false where the server
-// refuses them.
-bool SelectRawPresses(xcb_connection_t* c, uint8_t opcode, xcb_window_t root) {
-  std::vector<uint8_t> body(16, 0);
-  const uint16_t masks = 1, device = kXIAllMasterDevices, words = 1;
-  std::memcpy(&body[0], &root, 4);
-  std::memcpy(&body[4], &masks, 2);
-  std::memcpy(&body[8], &device, 2);
-  std::memcpy(&body[10], &words, 2);
-  body[12 + kXIRawButtonPress / 8] |= 1 << (kXIRawButtonPress % 8);  // a mask is bytes, low first
-  const unsigned sequence = SendExtensionRequest(c, opcode, kXISelectEvents, body, false);
-  if (sequence == 0) return false;
-  xcb_generic_error_t* error = xcb_request_check(c, xcb_void_cookie_t{sequence});
+// refuses them. Raw events come whatever grab the window manager holds for a drag.
+bool SelectRawPresses(xcb_connection_t* c, xcb_window_t root) {
+  struct {
+    xcb_input_event_mask_t head;
+    uint32_t mask;
+  } select{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
+  xcb_generic_error_t* error =
+      xcb_request_check(c, xcb_input_xi_select_events_checked(c, root, 1, &select.head));
   const bool selected = error == nullptr;
   free(error);
   return selected;
-}
-
-// The version this client speaks, which the server wants told before any other request. The
-// toolkit tells it where it uses the extension itself.
-void AnnounceVersion(xcb_connection_t* c, uint8_t opcode) {
-  std::vector<uint8_t> body(4, 0);
-  const uint16_t major = 2, minor = 2;
-  std::memcpy(&body[0], &major, 2);
-  std::memcpy(&body[2], &minor, 2);
-  const unsigned sequence = SendExtensionRequest(c, opcode, kXIQueryVersion, body, true);
-  if (sequence == 0) return;
-  xcb_generic_error_t* error = nullptr;
-  free(xcb_wait_for_reply(c, sequence, &error));
-  free(error);
 }
 
 class PointerPressWatch : public QAbstractNativeEventFilter {
@@ -218,27 +177,24 @@ class PointerPressWatch : public QAbstractNativeEventFilter {
 
   // The watch, where the server tells raw presses; nullptr otherwise.
   static PointerPressWatch* Make(xcb_connection_t* c) {
-    xcb_query_extension_reply_t* r =
-        xcb_query_extension_reply(c, xcb_query_extension(c, 15, "XInputExtension"), nullptr);
-    const uint8_t opcode = r && r->present ? r->major_opcode : 0;
-    free(r);
-    if (opcode == 0) return nullptr;
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_input_id);
+    if (!extension || !extension->present) return nullptr;
+    // The server wants the version this client speaks told before its first event request.
+    xcb_generic_error_t* error = nullptr;
+    free(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), &error));
+    free(error);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    if (!SelectRawPresses(c, opcode, root)) {
-      AnnounceVersion(c, opcode);
-      if (!SelectRawPresses(c, opcode, root)) return nullptr;
-    }
-    return new PointerPressWatch(c, opcode, root);
+    if (!SelectRawPresses(c, root)) return nullptr;
+    return new PointerPressWatch(c, extension->major_opcode, root);
   }
 
   bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
     if (type != "xcb_generic_event_t") return false;
     auto* ev = static_cast<xcb_ge_generic_event_t*>(message);
     if ((ev->response_type & 0x7f) != XCB_GE_GENERIC || ev->extension != opcode_ ||
-        ev->event_type != kXIRawButtonPress)
+        ev->event_type != XCB_INPUT_RAW_BUTTON_PRESS)
       return false;
-    uint32_t button = 0;  // the raw event's detail, after its device and time
-    std::memcpy(&button, static_cast<const uint8_t*>(message) + 16, 4);
+    const uint32_t button = static_cast<xcb_input_raw_button_press_event_t*>(message)->detail;
     // The wheel's buttons move nothing.
     if (button >= 1 && button <= 3) {
       if (QWindow* pressed = WindowUnderPointer()) {
