@@ -3,7 +3,7 @@
 # make bench builds and runs the benchmarks; make fuzz runs the roster-file and settings fuzzers
 # make package builds the Debian package and checks it with lintian, and the source package
 
-PACKAGES := cmake make g++ pkg-config qt6-base-dev libsdl2-dev libgl-dev libxcb1-dev libpng-dev \
+PACKAGES := cmake make g++ pkg-config qt6-base-dev libsdl2-dev libgl-dev libxcb1-dev libxcb-xinput-dev libpng-dev \
             zlib1g-dev fonts-ipafont-gothic libgtest-dev libgmock-dev libbenchmark-dev clang-format
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # The end-to-end tests play the real program on a virtual X server under five window managers

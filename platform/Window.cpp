@@ -138,15 +138,27 @@ class WindowTop : public QWidget {
   // its own doing (kwin reports the window in the screen's corner, or pulled back onto the screen,
   // as it takes a window on), none of the player's; a player cannot have reached the window yet.
   double placingSince_ = -Window::kPlacingUs;
+  // The player has pressed a pointer button on the window (its title bar, say) since the program
+  // last showed it or put it elsewhere: what the manager reports from then on is the player's
+  // drag, however soon it comes. A quick drag can be over within the time above.
+  bool pressed_ = false;
 
   void Ask(QPoint place) {
     if (asked_.size() >= 8) asked_.erase(asked_.begin());
     asked_.push_back(place);
+    // Asked for where it is (following a window that reported its place again), it stays where
+    // the player may be dragging it.
+    if (place != knownPos_) pressed_ = false;
     StartPlacing();
   }
 
+  void StartShowing() {
+    pressed_ = false;
+    StartPlacing();
+  }
   void StartPlacing() { placingSince_ = Microseconds(); }
   bool Placing() const { return Microseconds() - placingSince_ < Window::kPlacingUs; }
+  bool ManagerPlacing() const { return Placing() && !pressed_; }
 
   // Once the window is on screen with its frame (at its first exposure): the title bar (and a
   // menu bar) within the screen's available area, so that the player can reach it. Coming right
@@ -158,6 +170,10 @@ class WindowTop : public QWidget {
     if (watched != windowHandle()) return false;
     if (e->type() == FrameExtentsChanged()) {
       NoteFrame();
+      return true;
+    }
+    if (e->type() == PointerPressed()) {
+      pressed_ = true;
       return true;
     }
     if (e->type() != QEvent::Expose || !windowHandle()->isExposed()) return false;
@@ -181,6 +197,8 @@ class WindowTop : public QWidget {
     if (now.isNull() || now == framed_) return;
     if (now.left() < 0 || now.top() < 0 || now.right() < 0 || now.bottom() < 0) return;
     framed_ = now;
+    // Framed anew while nothing was being placed: the manager's doing, whatever was pressed before.
+    if (!Placing()) pressed_ = false;
     StartPlacing();
     owner_->Event_Framed();
   }
@@ -262,7 +280,7 @@ class WindowTop : public QWidget {
             knownPos_ = now;
             if (std::find(asked_.begin(), asked_.end(), now) == asked_.end()) {
               asked_.clear();
-              if (WindowPositionsKnown() && Placing()) {
+              if (WindowPositionsKnown() && ManagerPlacing()) {
                 owner_->Event_Placed();
               } else if (WindowPositionsKnown()) {
                 owner_->Event_Moved();
@@ -311,6 +329,7 @@ void Window::MakeTop() {
   EnsureFixedSizeFilter();
   EnsureDesktopFileNameHint();
   EnsureFrameExtentsWatch();
+  EnsurePointerPressWatch();
   auto* top = new WindowTop(this);
   auto* layout = new QVBoxLayout(top);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -664,7 +683,8 @@ void Window::Show() {
   }
   if (shownBefore && positioned_ && !top->isVisible()) SendPlaceAgain();
   top->winId();
-  // Watches the window's exposures and frame changes: where the frame comes to be known.
+  // Watches the window's exposures and frame changes (where the frame comes to be known) and the
+  // player's presses on it.
   if (QWindow* handle = top->windowHandle()) handle->installEventFilter(top);
   ApplyWindowManagerHints();
   ApplyServerBackground();
@@ -692,7 +712,7 @@ void Window::Show() {
     placedForFirstShow_ = false;
     top->CheckReachOnFirstExpose();
   }
-  if (!top->isVisible()) top->StartPlacing();
+  if (!top->isVisible()) top->StartShowing();
   top->show();
   top->raise();
   if (frame_ != FloatingFrame) top->activateWindow();

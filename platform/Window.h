@@ -131,7 +131,8 @@ class Window : public std::enable_shared_from_this<Window> {
   std::function<void()> Deactivate;
   // A move the user made while the window was visible. The window manager's own places are not:
   // those it reports within kPlacingUs of the program's showing the window, asking for a place or
-  // the window's being framed anew raise Placed instead.
+  // the window's being framed anew raise Placed instead, unless the player has pressed a pointer
+  // button on the window since (the manager then moves it for the player, as by its title bar).
   std::function<void()> Moved;
   std::function<void()> Placed;
   std::function<void()> Framed;  // FrameMargins changed: framed for the first time or anew

@@ -1,6 +1,7 @@
 #include "platform/X11WindowManager.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -155,6 +156,88 @@ class FrameExtentsWatch : public QAbstractNativeEventFilter {
   xcb_atom_t extents_;
 };
 
+// Raw button presses of every pointer, selected on the root window; false where the server
+// refuses them. Raw events come whatever grab the window manager holds for a drag.
+bool SelectRawPresses(xcb_connection_t* c, xcb_window_t root) {
+  struct {
+    xcb_input_event_mask_t head;
+    uint32_t mask;
+  } select{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS};
+  xcb_generic_error_t* error =
+      xcb_request_check(c, xcb_input_xi_select_events_checked(c, root, 1, &select.head));
+  const bool selected = error == nullptr;
+  free(error);
+  return selected;
+}
+
+class PointerPressWatch : public QAbstractNativeEventFilter {
+ public:
+  PointerPressWatch(xcb_connection_t* c, uint8_t opcode, xcb_window_t root)
+      : c_(c), opcode_(opcode), root_(root) {}
+
+  // The watch, where the server tells raw presses; nullptr otherwise.
+  static PointerPressWatch* Make(xcb_connection_t* c) {
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c, &xcb_input_id);
+    if (!extension || !extension->present) return nullptr;
+    // The server wants the version this client speaks told before its first event request.
+    xcb_generic_error_t* error = nullptr;
+    free(xcb_input_xi_query_version_reply(c, xcb_input_xi_query_version(c, 2, 2), &error));
+    free(error);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    if (!SelectRawPresses(c, root)) return nullptr;
+    return new PointerPressWatch(c, extension->major_opcode, root);
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    auto* ev = static_cast<xcb_ge_generic_event_t*>(message);
+    if ((ev->response_type & 0x7f) != XCB_GE_GENERIC || ev->extension != opcode_ ||
+        ev->event_type != XCB_INPUT_RAW_BUTTON_PRESS)
+      return false;
+    const uint32_t button = static_cast<xcb_input_raw_button_press_event_t*>(message)->detail;
+    // The wheel's buttons move nothing.
+    if (button >= 1 && button <= 3) {
+      if (QWindow* pressed = WindowUnderPointer()) {
+        QEvent e(PointerPressed());
+        QCoreApplication::sendEvent(pressed, &e);
+      }
+    }
+    return true;  // selected here alone; the toolkit asked for none
+  }
+
+ private:
+  QWindow* WindowUnderPointer() const {
+    xcb_query_pointer_reply_t* p =
+        xcb_query_pointer_reply(c_, xcb_query_pointer(c_, root_), nullptr);
+    const xcb_window_t under = p ? p->child : xcb_window_t{XCB_WINDOW_NONE};
+    free(p);
+    if (under == XCB_WINDOW_NONE) return nullptr;
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+      if (w->handle() && w->isVisible() && FrameOf(static_cast<xcb_window_t>(w->winId())) == under)
+        return w;
+    }
+    return nullptr;
+  }
+
+  // The child of the root window that holds this window: the manager's frame, or the window
+  // itself where no manager framed it.
+  xcb_window_t FrameOf(xcb_window_t w) const {
+    for (int depth = 0; depth < 16; ++depth) {
+      xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, w), nullptr);
+      if (!tree) return XCB_WINDOW_NONE;
+      const xcb_window_t parent = tree->parent;
+      free(tree);
+      if (parent == root_ || parent == XCB_WINDOW_NONE) return w;
+      w = parent;
+    }
+    return XCB_WINDOW_NONE;
+  }
+
+  xcb_connection_t* c_;
+  uint8_t opcode_;
+  xcb_window_t root_;
+};
+
 // Names each window's application as it is made, before it is shown, where the window manager
 // reads it when it takes the window on.
 class DesktopFileNameFilter : public QObject {
@@ -207,6 +290,20 @@ void EnsureFrameExtentsWatch() {
   if (watch || !QCoreApplication::instance() || !c) return;
   watch = new FrameExtentsWatch(c);
   QCoreApplication::instance()->installNativeEventFilter(watch);
+}
+
+QEvent::Type PointerPressed() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+void EnsurePointerPressWatch() {
+  static bool tried = false;
+  xcb_connection_t* c = X11Connection();
+  if (tried || !QCoreApplication::instance() || !c) return;
+  tried = true;
+  if (PointerPressWatch* watch = PointerPressWatch::Make(c))
+    QCoreApplication::instance()->installNativeEventFilter(watch);
 }
 
 void EnsureGrabFocusFilter() {

@@ -28,6 +28,16 @@ void EnsureDesktopFileNameHint();
 void EnsureFrameExtentsWatch();
 QEvent::Type FrameExtentsChanged();
 
+// Tells a window when the player presses a pointer button on it or on its frame, where a manager
+// starts a move by the title bar; the places it reports then are the player's drag, however soon
+// after the window showed. The X server's raw button presses come whatever grab a manager holds,
+// and in order with the window's moves, so the press is known before the drag's first place; the
+// window pressed is the one under the pointer. The window's QWindow receives an event of
+// PointerPressed's type, sent at once. Installed once; nothing is told where the server has no
+// input extension of version 2.
+void EnsurePointerPressWatch();
+QEvent::Type PointerPressed();
+
 // Asks for exactly these boxes and functions of a window with a title bar (_MOTIF_WM_HINTS); the
 // toolkit leaves every function on when no box is asked for.
 void SetMotifHints(QWidget* top, bool close, bool minimize, bool maximize, bool resizeable);

@@ -118,13 +118,17 @@ class Desktop : public ::testing::TestWithParam<std::string> {
   // The program with its preferences in the test's folder, in the locale the machine has (none,
   // perhaps), as a player's session would start it.
   void StartProgram(const Env& extra = {}) {
+    LaunchProgram(extra);
+    main_ = FindWindow(kMainTitle);
+    ASSERT_NE(main_, 0UL) << "the main window never appeared";
+    ASSERT_TRUE(D().Activate(main_)) << "the main window cannot be activated";
+  }
+
+  void LaunchProgram(const Env& extra = {}) {
     ProgramStart start(config_, tmp_.Path());
     start.display = D().Display();
     start.extra = extra;
     program_ = ::StartProgram(start);
-    main_ = FindWindow(kMainTitle);
-    ASSERT_NE(main_, 0UL) << "the main window never appeared";
-    ASSERT_TRUE(D().Activate(main_)) << "the main window cannot be activated";
   }
 
   // The desktop, then the program with these settings, which reopen the record window at start;
@@ -367,6 +371,148 @@ TEST_P(Desktop, RecordWindowMovesByItsTitleBarAndKeepsItsOffsetWhenTheMainWindow
   ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
   EXPECT_EQ(StoredOffsets(), offset)
       << "the settings file does not hold the offset the record window was dropped at";
+}
+
+// A quick drag of the record window soon after the program has shown or placed it is the player's
+// move all the same: a drop within half a second of the show was taken for the manager's place
+// and not stored, so the window jumped back at the next switch, reopen or start. Drags of 0.2 s
+// begun 100, 200 and 300 ms after the window appears, in each way it appears; each case finds it
+// where the case before dropped it.
+TEST_P(Desktop, AQuickDragSoonAfterTheRecordWindowAppearsIsKept) {
+  using Clock = std::chrono::steady_clock;
+  enum class Way { Start, SwitchBack, Reopen, MainDragged };
+  struct Case {
+    Way way;
+    int delay;  // ms from the window's appearing to the press
+  };
+  const Case cases[] = {
+      {Way::Start, 100}, {Way::SwitchBack, 100}, {Way::Reopen, 100}, {Way::MainDragged, 100},
+      {Way::Start, 200}, {Way::SwitchBack, 200}, {Way::Reopen, 200}, {Way::MainDragged, 200},
+      {Way::Start, 300}, {Way::SwitchBack, 300}, {Way::Reopen, 300}, {Way::MainDragged, 300},
+  };
+  const char* const names[] = {"at start", "after a switch back", "reopened from the Game menu",
+                               "after the main window was dragged"};
+  ASSERT_NO_FATAL_FAILURE(StartDesktop());
+  WritePrefs(kSettingsFileName, "03031150305080");
+  const char kOtherTitle[] = "another application";
+  Process other(Launch{{"xmessage", "-title", kOtherTitle, kOtherTitle}, D().HelperEnv()});
+  unsigned long otherWindow = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    const std::vector<unsigned long> found = D().WindowsTitled(kOtherTitle);
+    otherWindow = found.empty() ? 0 : found[0];
+    return otherWindow != 0 && D().Viewable(otherWindow);
+  })) << "the other application's window did not appear";
+
+  // The record window on screen in its frame, looked for every few milliseconds: when it appears.
+  unsigned long record = 0;
+  const auto appears = [&](const std::function<bool()>& placed) {
+    WaitFor(
+        [&] {
+          for (unsigned long id : D().WindowsTitled(kRecordTitle)) {
+            if (D().Viewable(id) && D().FrameExtents(id).top > 0) record = id;
+          }
+          return record != 0 && D().Viewable(record) && placed();
+        },
+        milliseconds(15000), milliseconds(5));
+    return Clock::now();
+  };
+  std::pair<int, int> dropped{30, 80};
+  std::string droppedBy = "the settings";
+  Clock::duration startup = milliseconds(30);  // xdotool's, from its launch to its first step
+  for (const Case& c : cases) {
+    const std::string what =
+        std::string(names[static_cast<int>(c.way)]) + " at " + std::to_string(c.delay) + " ms";
+    SCOPED_TRACE(what);
+    const auto always = [] { return true; };
+    Clock::time_point appeared;
+    switch (c.way) {
+      case Way::Start:
+        if (program_.Started()) {
+          ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
+          EXPECT_EQ(StoredOffsets(), dropped) << "the drop " << droppedBy << " was not stored";
+        }
+        record = 0;
+        LaunchProgram();
+        appeared = appears(always);
+        break;
+      case Way::SwitchBack:
+        ASSERT_TRUE(D().Activate(otherWindow));
+        ASSERT_TRUE(WaitFor([&] { return !D().Viewable(record); }));
+        D().Tool("xdotool windowactivate " + std::to_string(main_));
+        appeared = appears(always);
+        break;
+      case Way::Reopen: {
+        D().RequestClose(record);
+        ASSERT_TRUE(WaitFor([&] { return !D().Viewable(record); }));
+        record = 0;
+        // "対戦成績...", chosen by a key of its own, after which the window is looked for at once.
+        ASSERT_TRUE(OpenFirstMenu());
+        D().Key("Right Right Up Up");
+        D().Tool("xdotool key Return");
+        appeared = appears(always);
+        break;
+      }
+      case Way::MainDragged: {
+        // Quick too, so that the record window follows it to its last place as the button goes
+        // up: that is when it appears there.
+        const Geometry m = D().GeometryOf(main_);
+        const auto [mx, my] = TitleBar(main_);
+        Process drag =
+            D().StartQuickDrag(mx, my, m.x > 200 ? -40 : 40, m.y > 150 ? -30 : 30, milliseconds(0));
+        appeared = appears([&] {
+          const Geometry now = D().GeometryOf(main_);
+          return !drag.Running() && (now.x != m.x || now.y != m.y) &&
+                 RecordOffset(record) == dropped;
+        });
+        break;
+      }
+    }
+    ASSERT_NE(record, 0UL) << "the record window did not appear";
+    if (c.way == Way::Start) {
+      main_ = FindWindow(kMainTitle);
+      ASSERT_NE(main_, 0UL) << "the main window never appeared";
+    }
+
+    // Dragged by its title bar towards the middle of the main window, pressed at the delay as
+    // near as xdotool's start, timed at the case before, allows; the press is seen on the server.
+    const auto [tx, ty] = TitleBar(record);
+    const std::pair<int, int> from = RecordOffset(record);
+    const auto launched = Clock::now();
+    const auto wait = std::chrono::duration_cast<milliseconds>(milliseconds(c.delay) -
+                                                               (launched - appeared) - startup);
+    const int dx = from.first > 50 ? -40 : 40, dy = from.second > 95 ? -30 : 30;
+    Process drag = D().StartQuickDrag(tx, ty, dx, dy, wait);
+    WaitFor([&] { return D().LeftButtonDown() || !drag.Running(); }, milliseconds(5000),
+            milliseconds(1));
+    const auto pressed = Clock::now();
+    startup = pressed - launched - std::max(wait, milliseconds(0));
+    std::printf("%s: pressed %lld ms after it appeared\n", what.c_str(),
+                static_cast<long long>(
+                    std::chrono::duration_cast<milliseconds>(pressed - appeared).count()));
+    EXPECT_EQ(from, dropped) << "it appeared at " << from.first << ", " << from.second
+                             << ", not where it was dropped " << droppedBy << ": " << dropped.first
+                             << ", " << dropped.second;
+    ASSERT_EQ(drag.WaitExit(milliseconds(20000)), 0) << "xdotool did not drag";
+    // Where it comes to rest: a loaded manager may take a while to catch up with the pointer. A
+    // drag the manager did not take (one that moved nothing) tells nothing of the program.
+    std::pair<int, int> now = RecordOffset(record);
+    int same = 0;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+          same = std::exchange(now, RecordOffset(record)) == now ? same + 1 : 0;
+          return same >= 4;
+        },
+        milliseconds(15000), milliseconds(250)))
+        << "the record window did not come to rest";
+    if (now == from) {
+      std::printf("%s: %s did not move it\n", what.c_str(), GetParam().c_str());
+      continue;
+    }
+    dropped = now;
+    droppedBy = what;
+  }
+  ASSERT_TRUE(QuitProgram()) << "the program did not quit cleanly";
+  EXPECT_EQ(StoredOffsets(), dropped) << "the drop " << droppedBy << " was not stored";
 }
 
 // An offset stored where the window system told no positions lay over the menu bar.

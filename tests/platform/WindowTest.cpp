@@ -26,6 +26,7 @@
 #include "platform/MouseCursor.h"
 #include "platform/Picture.h"
 #include "platform/PushButton.h"
+#include "platform/X11WindowManager.h"
 
 namespace {
 
@@ -564,6 +565,62 @@ TEST_F(GuiTest, MovedReportsUserMovesOnlyWhileVisible) {
   RunPendingEvents();
   SetWindowPositionsKnownForTesting(-1);
   EXPECT_EQ(moved, 1);
+}
+
+// A quick drag by the title bar can be over before the manager is done placing a window just
+// shown: from the player's press on it, what the manager reports is the player's, until the
+// program puts the window elsewhere or shows it again.
+TEST_F(GuiTest, AfterAPressOnTheWindowItsReportedPlacesAreTheUsersEvenRightAfterItShows) {
+  FakeClock clock;
+  auto w = std::make_shared<Window>();
+  w->SetSize(100, 50);
+  w->SetVisibleWhenBuilt(false);
+  w->Construct();
+  int moved = 0, placed = 0;
+  w->Moved = [&] { ++moved; };
+  w->Placed = [&] { ++placed; };
+  w->SetLeft(40);
+  w->SetTop(60);
+  w->Show();
+  RunPendingEvents();
+  QWidget* top = w->Widget();
+  const auto press = [&] {
+    QEvent e(PointerPressed());
+    QCoreApplication::sendEvent(top->windowHandle(), &e);
+  };
+  const auto report = [&](int dx, int dy) {
+    top->setGeometry(top->geometry().translated(dx, dy));
+    RunPendingEvents();
+  };
+
+  press();
+  report(12, 4);
+  report(12, 4);
+  EXPECT_EQ(moved, 2);
+  EXPECT_EQ(placed, 0);
+  EXPECT_EQ(w->Left(), 64);
+
+  // Asked for where it is, as when the window it follows reports its place again: still dragged.
+  w->SetLeft(w->Left());
+  report(5, 0);
+  EXPECT_EQ(moved, 3);
+
+  // Put elsewhere by the program: the manager's answer is its own again.
+  w->SetLeft(w->Left() + 30);
+  RunPendingEvents();
+  report(0, 7);
+  EXPECT_EQ(moved, 3);
+  EXPECT_EQ(placed, 1);
+
+  press();
+  w->Hide();
+  w->Show();
+  RunPendingEvents();
+  report(-20, -10);
+  EXPECT_EQ(moved, 3);
+  EXPECT_EQ(placed, 2);
+  w->Close();
+  RunPendingEvents();
 }
 
 // A window taller than the screen, centred, would have its menu bar and title bar above the top.

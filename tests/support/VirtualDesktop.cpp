@@ -295,6 +295,14 @@ unsigned long VirtualDesktop::ActiveWindow() const {
   return id.empty() ? 0 : id[0];
 }
 
+bool VirtualDesktop::LeftButtonDown() const {
+  if (!x_) return false;
+  xcb_query_pointer_reply_t* r = xcb_query_pointer_reply(x_, xcb_query_pointer(x_, root_), nullptr);
+  const bool down = r && (r->mask & XCB_BUTTON_MASK_1);
+  std::free(r);
+  return down;
+}
+
 unsigned long VirtualDesktop::InputFocus() const {
   if (!x_) return 0;
   xcb_get_input_focus_reply_t* r = xcb_get_input_focus_reply(x_, xcb_get_input_focus(x_), nullptr);
@@ -430,6 +438,22 @@ void VirtualDesktop::Drag(int x, int y, int dx, int dy) const {
            " sleep 0.05";
   }
   Tool(cmd + " sleep 0.2 mouseup 1");
+}
+
+Process VirtualDesktop::StartQuickDrag(int x, int y, int dx, int dy, milliseconds wait) const {
+  std::vector<std::string> argv = {
+      "xdotool",         "mousemove", std::to_string(x),
+      std::to_string(y), "sleep",     std::to_string(std::max<long long>(0, wait.count()) / 1000.0),
+      "mousedown",       "1"};
+  for (int i = 1; i <= 5; ++i) {
+    for (const std::string& word :
+         {std::string("sleep"), std::string("0.04"), std::string("mousemove"),
+          std::to_string(x + dx * i / 5), std::to_string(y + dy * i / 5)})
+      argv.push_back(word);
+  }
+  argv.push_back("mouseup");
+  argv.push_back("1");
+  return Process(Launch{argv, HelperEnv()});
 }
 
 unsigned long VirtualDesktop::ClickForPopUp(int x, int y) const {

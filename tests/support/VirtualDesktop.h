@@ -63,6 +63,8 @@ class VirtualDesktop {
   std::vector<unsigned long> Stacking() const;
   bool Above(unsigned long upper, unsigned long lower) const;
   unsigned long ActiveWindow() const;
+  // Whether the pointer's left button is down now.
+  bool LeftButtonDown() const;
   // The window that has the keyboard as the X server sees it (where xdotool's keys go).
   unsigned long InputFocus() const;
   // What the window asks of the window manager: {flags, functions, decorations}; empty if none.
@@ -93,6 +95,10 @@ class VirtualDesktop {
   void Click(int x, int y) const;
   // Presses the left button at (x, y), moves in ten equal steps to (x + dx, y + dy) and releases.
   void Drag(int x, int y, int dx, int dy) const;
+  // Starts a quick drag and returns at once: the pointer to (x, y), and after wait the left button
+  // pressed there, moved to (x + dx, y + dy) in five steps and released, 0.2 s from press to
+  // release. The drag ends with the process returned.
+  Process StartQuickDrag(int x, int y, int dx, int dy, std::chrono::milliseconds wait) const;
   // Clicks at (x, y) and returns the pop-up window that the click opened within 5 s; 0 when none.
   unsigned long ClickForPopUp(int x, int y) const;
 
