@@ -97,10 +97,10 @@ std::string CommandOf(pid_t pid) {
 }
 
 // The folder a copy locks itself where it can make no folder of its own in its preferences folder
-// (read-only or immutable at start), as a lock that needs no write: the preferences folder, or where
-// it is missing and cannot be made, the nearest folder above it, so that a start once the folder is
-// there finds the copy too. Only a folder of the user's own is taken above it, never a shared one
-// such as the root or /home. Empty where there is none.
+// (read-only or immutable at start), as a lock that needs no write: the preferences folder, or
+// where it is missing and cannot be made, the nearest folder above it, so that a start once the
+// folder is there finds the copy too. Only a folder of the user's own is taken above it, never a
+// shared one such as the root or /home. Empty where there is none.
 fs::path FolderToLockItself(const FolderItem& folder) {
   if (folder.Directory()) return folder.Path();
   std::error_code ec;

@@ -41,8 +41,8 @@ class FileWindow {
     begin_ = 0;
     if (n > bytes_.size()) bytes_.resize(std::size_t(n));
     while (end_ < n) {
-      const ssize_t got = ::pread(fd_, bytes_.data() + end_, bytes_.size() - end_,
-                                  off_t(position_ + end_));
+      const ssize_t got =
+          ::pread(fd_, bytes_.data() + end_, bytes_.size() - end_, off_t(position_ + end_));
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) return nullptr;
       end_ += std::size_t(got);
@@ -76,8 +76,8 @@ bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c
 
 // A chunk's type as its header's second four bytes read.
 constexpr std::uint32_t Type(const char (&name)[5]) {
-  return std::uint32_t(name[0]) << 24 | std::uint32_t(name[1]) << 16 |
-         std::uint32_t(name[2]) << 8 | std::uint32_t(name[3]);
+  return std::uint32_t(name[0]) << 24 | std::uint32_t(name[1]) << 16 | std::uint32_t(name[2]) << 8 |
+         std::uint32_t(name[3]);
 }
 
 // The bytes the image data inflates to, by the header: every row of every interlace pass is led by

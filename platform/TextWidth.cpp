@@ -159,7 +159,8 @@ std::function<bool()> Decoding(const std::string& utf8, QString& text) {
 QString FitToWidth(const QString& text, const QFontMetricsF& metrics, qreal width) {
   if (width <= 0) return {};
   QString whole = text;
-  return Fit(whole, [] { return false; }, {}, {}, metrics, width);
+  return Fit(
+      whole, [] { return false; }, {}, {}, metrics, width);
 }
 
 QString FitToWidth(const std::string& utf8, const QFontMetricsF& metrics, qreal width) {

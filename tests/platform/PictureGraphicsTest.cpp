@@ -415,14 +415,15 @@ TEST(Picture, EveryKindOfPngReadsAsTheToolkitReadsIt) {
   // Only the key is transparent; 16-bit samples that are multiples of 257 round exactly to 8 bits.
   const auto be16 = [](std::uint16_t v) { return std::string{char(v >> 8), char(v)}; };
   const std::string key = be16(0x1213) + be16(0x3434) + be16(0x5656);
-  const std::string row = std::string(1, '\0') + key + be16(0x1212) + be16(0x3434) +
-                          be16(0x5656) + be16(0xffff) + be16(0x0000) + be16(0x8080);
+  const std::string row = std::string(1, '\0') + key + be16(0x1212) + be16(0x3434) + be16(0x5656) +
+                          be16(0xffff) + be16(0x0000) + be16(0x8080);
   std::string packed(compressBound(uLong(row.size())), '\0');
   uLongf length = uLongf(packed.size());
   compress(reinterpret_cast<Bytef*>(packed.data()), &length,
            reinterpret_cast<const Bytef*>(row.data()), uLong(row.size()));
   packed.resize(length);
-  const std::string header = blackpng::Be32(3) + blackpng::Be32(1) + std::string("\x10\x02\0\0\0", 5);
+  const std::string header =
+      blackpng::Be32(3) + blackpng::Be32(1) + std::string("\x10\x02\0\0\0", 5);
   const std::string trns = std::string("\x89PNG\r\n\x1a\n", 8) + blackpng::Chunk("IHDR", header) +
                            blackpng::Chunk("tRNS", key) + blackpng::Chunk("IDAT", packed) +
                            blackpng::Chunk("IEND", "");
@@ -501,7 +502,8 @@ std::chrono::nanoseconds OpeningTime(const std::filesystem::path& path, int widt
 std::string ZlibBomb(std::size_t bytes) {
   const std::string png = InflatingPng(1, 1, bytes);
   const auto* length = reinterpret_cast<const unsigned char*>(png.data() + 33);
-  return png.substr(41, std::size_t(length[0]) << 24 | length[1] << 16 | length[2] << 8 | length[3]);
+  return png.substr(41,
+                    std::size_t(length[0]) << 24 | length[1] << 16 | length[2] << 8 | length[3]);
 }
 
 // A picture whose file is nearly all a chunk that is not image data (private, text, a colour
@@ -543,7 +545,8 @@ TEST(Picture, AChunkThatIsNotImageDataCostsNoMoreThanAPlainPictureOfItsSize) {
       {"short chunks", before(small, tiny), 8},
       {"image data in two parts", parting(""), 8},
       {"a private chunk parting the image data", parting(privateChunk), 0},
-      {"a critical chunk of no known kind", before(small, blackpng::Chunk("PRVT", std::string(room, 'x'))), 0},
+      {"a critical chunk of no known kind",
+       before(small, blackpng::Chunk("PRVT", std::string(room, 'x'))), 0},
   };
 
   // A plain picture as large as the largest: 16-bit RGBA noise, stored as it is.
@@ -561,9 +564,8 @@ TEST(Picture, AChunkThatIsNotImageDataCostsNoMoreThanAPlainPictureOfItsSize) {
   stored.resize(length);
   const std::string header = blackpng::Be32(width) + blackpng::Be32(std::uint32_t(height)) +
                              std::string("\x10\x06\0\0\0", 5);
-  const std::string plain = std::string("\x89PNG\r\n\x1a\n", 8) +
-                            blackpng::Chunk("IHDR", header) + blackpng::Chunk("IDAT", stored) +
-                            blackpng::Chunk("IEND", "");
+  const std::string plain = std::string("\x89PNG\r\n\x1a\n", 8) + blackpng::Chunk("IHDR", header) +
+                            blackpng::Chunk("IDAT", stored) + blackpng::Chunk("IEND", "");
   TempDir dir;
   const auto plainPath = dir.Write("plain.png", plain);
   ASSERT_LE(plain.size(), Picture::kMaxFileBytes);
@@ -575,7 +577,8 @@ TEST(Picture, AChunkThatIsNotImageDataCostsNoMoreThanAPlainPictureOfItsSize) {
     const auto time = OpeningTime(dir.Write("crafted.png", c.bytes), c.width);
     EXPECT_LT(time, 3 * plainTime)
         << std::chrono::duration<double, std::milli>(time).count() << " ms against "
-        << std::chrono::duration<double, std::milli>(plainTime).count() << " ms for a plain picture";
+        << std::chrono::duration<double, std::milli>(plainTime).count()
+        << " ms for a plain picture";
   }
 }
 }  // namespace

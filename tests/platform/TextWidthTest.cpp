@@ -172,8 +172,7 @@ TEST(FitToWidth, ACutIsMeasuredShapedAsItIsDrawn) {
       const QString shown = FitToWidth(c.name, metrics, width);
       if (metrics.horizontalAdvance(shown) > width) wider << width;
       ASSERT_EQ(FitToWidth(c.name.toStdString(), metrics, width), shown) << width;
-      const QString framed =
-          FitToWidth(before, c.name.toStdString(), after, metrics, width + 100);
+      const QString framed = FitToWidth(before, c.name.toStdString(), after, metrics, width + 100);
       if (metrics.horizontalAdvance(framed) > width + 100) framedWider << width + 100;
       if (whole <= width) {
         EXPECT_EQ(shown.toStdString(), c.name.toStdString()) << width;

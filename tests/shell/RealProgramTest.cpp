@@ -179,12 +179,12 @@ constexpr uid_t kNobody = 65534;
 
 // What a case of the one-copy rule sets up and keeps while it runs.
 struct Trouble {
-  Process holder;                            // another user's process holding a file
-  std::unique_ptr<ReadOnlyFolder> readOnly;  // a folder read-only in place
+  Process holder;                              // another user's process holding a file
+  std::unique_ptr<ReadOnlyFolder> readOnly;    // a folder read-only in place
   std::unique_ptr<ImmutableFolder> immutable;  // a folder that takes no new entry
-  uid_t player = 0;                          // the player's user: the test's own, or nobody
-  bool gameOnceWritable = false;             // a game played once readOnly is let go
-  std::filesystem::path held;                // a lock's folder that holder holds
+  uid_t player = 0;                            // the player's user: the test's own, or nobody
+  bool gameOnceWritable = false;               // a game played once readOnly is let go
+  std::filesystem::path held;                  // a lock's folder that holder holds
 };
 
 // Whatever the folders hold and whoever made what, and whatever the later start's environment: a
@@ -319,7 +319,7 @@ TEST_F(RealProgram, AStartThatCannotReachTheRunningCopySaysWhy) {
     // Makes the first copy, or what holds the folder, and gets it into the case's state; the
     // process, or none where this system cannot (no root).
     std::function<Process*(Trouble&)> prepare;
-    uid_t second;  // the second start's user
+    uid_t second;           // the second start's user
     std::string said = {};  // what the refusal must name, where the case knows
   };
   const Case cases[] = {
@@ -600,8 +600,8 @@ TEST_F(RealProgram, ACopyStartedWhereNoLockFolderCanBeMadeKeepsTheNextOutAndNoGa
   const Env otherState = {{"XDG_STATE_HOME", (tmp_ / "other-state").string()}};
   const Case cases[] = {
       {"the home read-only at start", false, true, {}},
-      {"the preferences folder read-only at start, a second start with another state folder",
-       false, false, otherState},
+      {"the preferences folder read-only at start, a second start with another state folder", false,
+       false, otherState},
       {"the home read-only at start, the preferences folder in it missing", true, true, {}},
       {"the preferences folder missing at start in a read-only folder, a second start with "
        "another state folder",
@@ -612,8 +612,9 @@ TEST_F(RealProgram, ACopyStartedWhereNoLockFolderCanBeMadeKeepsTheNextOutAndNoGa
     SCOPED_TRACE(c.name);
     fs::create_directories(tmp_ / "home");
     // A missing folder is the home's or a share's folder that cannot be made there.
-    const fs::path readOnlyFolder =
-        !c.missing ? defaultConfig : c.homeReadOnly ? tmp_ / "home" : tmp_ / "share";
+    const fs::path readOnlyFolder = !c.missing       ? defaultConfig
+                                    : c.homeReadOnly ? tmp_ / "home"
+                                                     : tmp_ / "share";
     config_ = c.missing ? readOnlyFolder / "config" : defaultConfig;
     fs::create_directories(readOnlyFolder);
     if (!c.missing) ComputersPlayAndRecord();
@@ -652,7 +653,8 @@ TEST_F(RealProgram, ACopyStartedWhereNoLockFolderCanBeMadeKeepsTheNextOutAndNoGa
     Env second = c.second;
     second.insert(where.begin(), where.end());
     Process& later = Start("second", second);
-    const unsigned long box = desktop_->WindowOf(later.Pid(), kMainTitle, true, milliseconds(60000));
+    const unsigned long box =
+        desktop_->WindowOf(later.Pid(), kMainTitle, true, milliseconds(60000));
     ASSERT_NE(box, 0UL) << "the second start neither ran nor said anything";
     ASSERT_TRUE(desktop_->Activate(box));
     desktop_->Key("Return");
