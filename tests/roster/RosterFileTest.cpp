@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -12,6 +13,7 @@
 #include "platform/FolderItem.h"
 #include "roster/GamePlayerEntryFile.h"
 #include "tests/roster/RosterFixture.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/CraftedRoster.h"
 #include "tests/support/FileTrouble.h"
 
@@ -367,45 +369,36 @@ TEST_F(RosterTest, ASaveThatFailsOnTheWayOutAsksUntilItIsSavedOrLeft) {
 
 // IDs and pairings that all fall into one bucket of a hash table sized for them (each took 20 to
 // 200 times as long while such a table was the index) load and save about as fast as ordinary
-// ones. The best of a few runs of each is compared, so that a busy machine does not decide.
+// ones. The best of a few rounds of each, in processor time, is compared, so that a busy machine
+// does not decide.
 TEST_F(RosterModelTest, CraftedKeysLoadAndSaveAboutAsFastAsOrdinaryOnes) {
-  using Clock = std::chrono::steady_clock;
-  const auto timed = [](const std::function<void()>& run) {
-    const auto start = Clock::now();
-    run();
-    return Clock::now() - start;
-  };
   struct Case {
     const char* what;
     std::function<std::string(bool crafted)> file;
-    std::function<Clock::duration()> run;
+    std::function<void()> prepare, run;
   };
   const Case cases[] = {
       {"loading 20,000 records",
-       [](bool crafted) { return CraftedRoster::Records(20000, crafted); },
-       [&] { return timed([this] { Load(); }); }},
+       [](bool crafted) { return CraftedRoster::Records(20000, crafted); }, [] {},
+       [this] { Load(); }},
       {"saving 20,000 players", [](bool crafted) { return CraftedRoster::Players(20000, crafted); },
-       [&] {
-         Load();
-         return timed([this] {
-           GamePlayerEntryFile::Write(true, M().RefLastID(), M().RefHumanPlayerArrey(),
-                                      M().RefMacPlayerArrey(), M().RefGameRecordArrey());
-         });
+       [this] { Load(); },
+       [this] {
+         GamePlayerEntryFile::Write(true, M().RefLastID(), M().RefHumanPlayerArrey(),
+                                    M().RefMacPlayerArrey(), M().RefGameRecordArrey());
        }},
   };
-  const auto ms = [](Clock::duration d) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
-  };
+  const auto ms = [](std::chrono::nanoseconds d) { return double(d.count()) / 1e6; };
   for (const Case& c : cases) {
-    std::array<Clock::duration, 2> best{Clock::duration::max(), Clock::duration::max()};
-    for (int round = 0; round < 3; ++round) {
-      for (const bool crafted : {false, true}) {
-        WriteFile("00" + c.file(crafted));
-        best[crafted] = std::min(best[crafted], c.run());
-      }
+    std::array<std::chrono::nanoseconds, 2> took{};
+    for (const bool crafted : {false, true}) {
+      WriteFile("00" + c.file(crafted));
+      took[crafted] = BestThreadCpuTime(3, c.prepare, c.run);
     }
-    EXPECT_LT(best[true], 3 * best[false])
-        << c.what << ": crafted " << ms(best[true]) << " ms, ordinary " << ms(best[false]) << " ms";
+    std::printf("%s: crafted %.2f ms, ordinary %.2f ms of processor time\n", c.what, ms(took[true]),
+                ms(took[false]));
+    EXPECT_LT(took[true], 3 * took[false])
+        << c.what << ": crafted " << ms(took[true]) << " ms, ordinary " << ms(took[false]) << " ms";
   }
 }
 

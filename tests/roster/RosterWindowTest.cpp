@@ -16,10 +16,12 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 
 #include "platform/Rectangle.h"
 #include "tests/roster/RosterFixture.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/Layout.h"
 
 namespace {
@@ -340,10 +342,9 @@ TEST_F(RosterTest, ALongNameIsShownCutAndKeptWholeUntilEdited) {
 // 10,000 players of 2,000-byte names once made a side's submenu take seconds and hundreds of
 // megabytes to open, and wider than the screen. Each name is now laid out only as far as it shows:
 // the submenu opens about as fast as one of names as wide as what shows of the long ones, which
-// show whole, and either fits the screen. The best of a few openings of each is compared, so that
-// a busy machine does not decide.
+// show whole, and either fits the screen. The best of a few openings of each, in the processor time
+// of the thread that lays the menu out, is compared, so that a busy machine does not decide.
 TEST_F(RosterTest, ASideMenuOfLongNamesOpensAboutAsFastAsOneOfNamesThatFitAndFitsTheScreen) {
-  using Clock = std::chrono::steady_clock;
   constexpr int kPlayers = 10000;
   std::string fits;
   for (int i = 0; i < 4; ++i) fits += "鬼ごっこ";  // nearly as wide as a long name shows
@@ -358,7 +359,8 @@ TEST_F(RosterTest, ASideMenuOfLongNamesOpensAboutAsFastAsOneOfNamesThatFitAndFit
     return text;
   };
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  std::array<Clock::duration, 2> best{Clock::duration::max(), Clock::duration::max()};
+  std::array<std::chrono::nanoseconds, 2> best{std::chrono::nanoseconds::max(),
+                                               std::chrono::nanoseconds::max()};
   for (int round = 0; round < 3; ++round) {
     for (const bool longNames : {false, true}) {
       SCOPED_TRACE(longNames ? "long names" : "names that fit");
@@ -366,10 +368,10 @@ TEST_F(RosterTest, ASideMenuOfLongNamesOpensAboutAsFastAsOneOfNamesThatFitAndFit
       menu0_ = std::make_shared<MenuItem>("先手：Ruvaki");  // a menu never shown yet
       Open();
       ASSERT_GT(menu0_->Count(), kPlayers);
-      const auto start = Clock::now();
+      const auto start = ThreadCpuTime();
       QMenu* menu = menu0_->QtMenu();
       menu->popup(screen.topLeft());
-      best[longNames] = std::min(best[longNames], Clock::now() - start);
+      best[longNames] = std::min(best[longNames], ThreadCpuTime() - start);
       // The menu lays so many items out in columns; each is far narrower than the screen.
       QAction* first = menu->actions().at(1);
       EXPECT_LE(menu->actionGeometry(first).width(), screen.width() / 2);
@@ -379,9 +381,13 @@ TEST_F(RosterTest, ASideMenuOfLongNamesOpensAboutAsFastAsOneOfNamesThatFitAndFit
       CloseWindow();
     }
   }
-  const auto ms = [](Clock::duration d) {
+  const auto ms = [](std::chrono::nanoseconds d) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
   };
+  std::printf(
+      "opening the side menu took %lld ms of processor time with long names, %lld ms "
+      "with names that fit\n",
+      static_cast<long long>(ms(best[true])), static_cast<long long>(ms(best[false])));
   EXPECT_LT(best[true], 2 * best[false])
       << "long names " << ms(best[true]) << " ms, names that fit " << ms(best[false]) << " ms";
 }

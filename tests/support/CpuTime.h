@@ -1,0 +1,60 @@
+#pragma once
+// Processor time, what a speed comparison measures: a busy machine stretches the wall clock of
+// whatever runs beside it, but hardly the time the work itself spends on a processor.
+#include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+// The calling thread's.
+inline std::chrono::nanoseconds ThreadCpuTime() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// The best, over rounds, of the calling thread's processor time for one run. Each round runs
+// prepare (not counted), then run again and again until together they took at least minimum,
+// far above the clock's grain and what a cache shared with a busy neighbour adds to one short run.
+inline std::chrono::nanoseconds BestThreadCpuTime(
+    int rounds, const std::function<void()>& prepare, const std::function<void()>& run,
+    std::chrono::nanoseconds minimum = std::chrono::milliseconds(50)) {
+  auto best = std::chrono::nanoseconds::max();
+  for (int round = 0; round < rounds; ++round) {
+    prepare();
+    int runs = 0;
+    const auto start = ThreadCpuTime();
+    auto took = std::chrono::nanoseconds(0);
+    do {
+      run();
+      ++runs;
+      took = ThreadCpuTime() - start;
+    } while (took < minimum);
+    best = std::min(best, took / runs);
+  }
+  return best;
+}
+
+// Process pid's, all its threads' together, ended ones included; the kernel counts it in clock
+// ticks (10 ms at most), so compare only what takes many of them. Zero once it is gone.
+inline std::chrono::milliseconds ProcessCpuTime(pid_t pid) {
+  FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+  if (!f) return {};
+  char text[1024] = {};
+  const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+  std::fclose(f);
+  // The name, in parentheses, may hold anything; utime and stime are the 12th and 13th fields
+  // after it.
+  const std::string stat(text, n);
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos) return {};
+  unsigned long utime = 0, stime = 0;
+  if (std::sscanf(stat.c_str() + close + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu",
+                  &utime, &stime) != 2)
+    return {};
+  return std::chrono::milliseconds((utime + stime) * 1000 / sysconf(_SC_CLK_TCK));
+}
