@@ -369,8 +369,7 @@ TEST_F(RosterTest, ASaveThatFailsOnTheWayOutAsksUntilItIsSavedOrLeft) {
 
 // IDs and pairings that all fall into one bucket of a hash table sized for them (each took 20 to
 // 200 times as long while such a table was the index) load and save about as fast as ordinary
-// ones. The best of a few rounds of each, in processor time, is compared, so that a busy machine
-// does not decide.
+// ones, in processor time.
 TEST_F(RosterModelTest, CraftedKeysLoadAndSaveAboutAsFastAsOrdinaryOnes) {
   struct Case {
     const char* what;
@@ -388,17 +387,16 @@ TEST_F(RosterModelTest, CraftedKeysLoadAndSaveAboutAsFastAsOrdinaryOnes) {
                                     M().RefMacPlayerArrey(), M().RefGameRecordArrey());
        }},
   };
-  const auto ms = [](std::chrono::nanoseconds d) { return double(d.count()) / 1e6; };
   for (const Case& c : cases) {
-    std::array<std::chrono::nanoseconds, 2> took{};
-    for (const bool crafted : {false, true}) {
-      WriteFile("00" + c.file(crafted));
-      took[crafted] = BestThreadCpuTime(3, c.prepare, c.run);
-    }
-    std::printf("%s: crafted %.2f ms, ordinary %.2f ms of processor time\n", c.what, ms(took[true]),
-                ms(took[false]));
-    EXPECT_LT(took[true], 3 * took[false])
-        << c.what << ": crafted " << ms(took[true]) << " ms, ordinary " << ms(took[false]) << " ms";
+    const auto timed = [&](bool crafted) {
+      return [&, crafted] {
+        WriteFile("00" + c.file(crafted));
+        return ThreadCpuTimePerRun(c.prepare, c.run);
+      };
+    };
+    const CpuRatio r = LowestCpuRatio(3, timed(false), timed(true));
+    std::printf("%s: crafted against ordinary, %s\n", c.what, r.Figures().c_str());
+    EXPECT_LT(r.ratio, 3) << c.what << ": crafted against ordinary, " << r.Figures();
   }
 }
 

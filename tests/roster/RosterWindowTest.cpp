@@ -342,8 +342,7 @@ TEST_F(RosterTest, ALongNameIsShownCutAndKeptWholeUntilEdited) {
 // 10,000 players of 2,000-byte names once made a side's submenu take seconds and hundreds of
 // megabytes to open, and wider than the screen. Each name is now laid out only as far as it shows:
 // the submenu opens about as fast as one of names as wide as what shows of the long ones, which
-// show whole, and either fits the screen. The best of a few openings of each, in the processor time
-// of the thread that lays the menu out, is compared, so that a busy machine does not decide.
+// show whole, and either fits the screen: in the processor time of the thread that lays it out.
 TEST_F(RosterTest, ASideMenuOfLongNamesOpensAboutAsFastAsOneOfNamesThatFitAndFitsTheScreen) {
   constexpr int kPlayers = 10000;
   std::string fits;
@@ -359,19 +358,17 @@ TEST_F(RosterTest, ASideMenuOfLongNamesOpensAboutAsFastAsOneOfNamesThatFitAndFit
     return text;
   };
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  std::array<std::chrono::nanoseconds, 2> best{std::chrono::nanoseconds::max(),
-                                               std::chrono::nanoseconds::max()};
-  for (int round = 0; round < 3; ++round) {
-    for (const bool longNames : {false, true}) {
+  const auto opening = [&](bool longNames) {
+    return [&, longNames] {
       SCOPED_TRACE(longNames ? "long names" : "names that fit");
       WriteFile(roster(longNames));
       menu0_ = std::make_shared<MenuItem>("先手：Ruvaki");  // a menu never shown yet
       Open();
-      ASSERT_GT(menu0_->Count(), kPlayers);
+      EXPECT_GT(menu0_->Count(), kPlayers);
       const auto start = ThreadCpuTime();
       QMenu* menu = menu0_->QtMenu();
       menu->popup(screen.topLeft());
-      best[longNames] = std::min(best[longNames], ThreadCpuTime() - start);
+      const auto took = ThreadCpuTime() - start;
       // The menu lays so many items out in columns; each is far narrower than the screen.
       QAction* first = menu->actions().at(1);
       EXPECT_LE(menu->actionGeometry(first).width(), screen.width() / 2);
@@ -379,17 +376,13 @@ TEST_F(RosterTest, ASideMenuOfLongNamesOpensAboutAsFastAsOneOfNamesThatFitAndFit
       EXPECT_EQ(shown.endsWith(QStringLiteral("…")), longNames) << shown.toStdString();
       menu->hide();
       CloseWindow();
-    }
-  }
-  const auto ms = [](std::chrono::nanoseconds d) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+      return took;
+    };
   };
-  std::printf(
-      "opening the side menu took %lld ms of processor time with long names, %lld ms "
-      "with names that fit\n",
-      static_cast<long long>(ms(best[true])), static_cast<long long>(ms(best[false])));
-  EXPECT_LT(best[true], 2 * best[false])
-      << "long names " << ms(best[true]) << " ms, names that fit " << ms(best[false]) << " ms";
+  const CpuRatio r = LowestCpuRatio(3, opening(false), opening(true));
+  std::printf("opening the side menu, long names against names that fit: %s\n",
+              r.Figures().c_str());
+  EXPECT_LT(r.ratio, 2) << "long names against names that fit: " << r.Figures();
 }
 
 TEST_F(RosterTest, CloseAppliesTheEditsToTheMenusAndHides) {

@@ -5,7 +5,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -17,26 +19,49 @@ inline std::chrono::nanoseconds ThreadCpuTime() {
   return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
-// The best, over rounds, of the calling thread's processor time for one run. Each round runs
-// prepare (not counted), then run again and again until together they took at least minimum,
-// far above the clock's grain and what a cache shared with a busy neighbour adds to one short run.
-inline std::chrono::nanoseconds BestThreadCpuTime(
-    int rounds, const std::function<void()>& prepare, const std::function<void()>& run,
+// The calling thread's processor time for one run: after prepare (not counted), run again and
+// again until together they took at least minimum, far above the clock's grain.
+inline std::chrono::nanoseconds ThreadCpuTimePerRun(
+    const std::function<void()>& prepare, const std::function<void()>& run,
     std::chrono::nanoseconds minimum = std::chrono::milliseconds(50)) {
-  auto best = std::chrono::nanoseconds::max();
-  for (int round = 0; round < rounds; ++round) {
-    prepare();
-    int runs = 0;
-    const auto start = ThreadCpuTime();
-    auto took = std::chrono::nanoseconds(0);
-    do {
-      run();
-      ++runs;
-      took = ThreadCpuTime() - start;
-    } while (took < minimum);
-    best = std::min(best, took / runs);
+  prepare();
+  int runs = 0;
+  const auto start = ThreadCpuTime();
+  auto took = std::chrono::nanoseconds(0);
+  do {
+    run();
+    ++runs;
+    took = ThreadCpuTime() - start;
+  } while (took < minimum);
+  return took / runs;
+}
+
+// How many times as long one piece of work takes as another, compared so that a busy machine does
+// not decide. On a shared machine even processor time swings by more than twice between two runs
+// of the same work (caches, page faults and a host that all share), but alike for work measured
+// side by side: each round measures the two one after the other, and the round whose ratio is
+// the lowest counts. The printed figures name them.
+struct CpuRatio {
+  double ratio = 0;
+  std::chrono::nanoseconds work{}, reference{};  // of that round
+  std::string Figures() const {
+    char text[120];
+    std::snprintf(text, sizeof text, "%.2f ms against %.2f ms of processor time (%.2f times)",
+                  double(work.count()) / 1e6, double(reference.count()) / 1e6, ratio);
+    return text;
   }
-  return best;
+};
+inline CpuRatio LowestCpuRatio(int rounds,
+                               const std::function<std::chrono::nanoseconds()>& reference,
+                               const std::function<std::chrono::nanoseconds()>& work) {
+  CpuRatio lowest;
+  for (int round = 0; round < rounds; ++round) {
+    const auto r = reference();
+    const auto w = work();
+    const double ratio = double(w.count()) / double(std::max<std::int64_t>(1, r.count()));
+    if (round == 0 || ratio < lowest.ratio) lowest = {ratio, w, r};
+  }
+  return lowest;
 }
 
 // Process pid's, all its threads' together, ended ones included; the kernel counts it in clock
