@@ -51,9 +51,9 @@ class AudioServer {
 };
 
 // A stream of silence played beside the program on the same server, by a client of the test's own
-// whose stream is as the program's (format, buffer) and runs at the same priority: a machine busy
+// whose stream is as the program's (format, buffer) and runs at a lower priority: a machine busy
 // enough to keep the program's stream from the processor, or the server from its sink, for longer
-// than the buffer lasts keeps this one dry too, and a stretch that only the program's stream
+// than the buffer lasts keeps this one dry first, and a stretch that only the program's stream
 // lost is the program's doing. It plays from Started until it goes, or until the server does.
 class ControlStream {
  public:

@@ -1,11 +1,11 @@
 // A control stream beside the program: silence in the format and buffer the program's stream has
-// (32-bit float stereo at 44100 Hz, about 46 ms ahead, written as the server asks), played on the
-// audio server in PULSE_SERVER until the process is ended. Whenever the server reports that it ran
-// dry, a line "dry FROM TO" goes to the standard output: the steady clock's nanoseconds from the
-// write before the pause that caused it (when the stretch began at the soonest) to when the server
-// started it again (when it ended at the latest). A machine that keeps this stream off the
-// processor, or the server from its sink, does the same to the program's.
+// (32-bit float stereo at 44100 Hz, about 46 ms ahead, written as the server asks), at a lower
+// priority, played on the audio server in PULSE_SERVER until the process is ended. Whenever the
+// server reports that it ran dry, a line "dry FROM TO" goes to the standard output: the steady
+// clock's nanoseconds from the write before the pause that caused it (when the stretch began at
+// the soonest) to when the server started it again (when it ended at the latest).
 #include <pulse/pulseaudio.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,6 +80,10 @@ void Started(pa_stream*, void* userdata) {
 }  // namespace
 
 int main() {
+  // Below the program's priority, so that whatever keeps the program's stream from the processor
+  // keeps this one from it first: measured under twice as many busy loops as processors, the
+  // program's stream ran dry alone several times a minute beside a control at its own priority.
+  if (setpriority(PRIO_PROCESS, 0, 10) != 0) return 1;
   State st;
   pa_mainloop* loop = pa_mainloop_new();
   pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "control");
