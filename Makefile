@@ -10,7 +10,7 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 # (kwin with the style that gives its windows title bars there), listen to it through an audio
 # server of their own, and validate its installed menu entry and software centres' listing.
 TEST_PACKAGES := xvfb openbox metacity icewm kwin-x11 kwin-style-breeze fluxbox xdotool x11-utils \
-                 pulseaudio pulseaudio-utils appstream desktop-file-utils
+                 pulseaudio pulseaudio-utils libpulse-dev appstream desktop-file-utils
 BENCH_PACKAGES := xvfb xauth
 # CPack computes the dependencies with dpkg-shlibdeps and finds the binaries with file.
 PACKAGE_PACKAGES := dpkg-dev file lintian

@@ -41,6 +41,8 @@ class Sound {
   // Silences every sound playing, and lets the audio server's stream go until the next Play.
   static void StopAll();
   const std::string& Path() const { return path_; }
+  // What it plays, for tests that match the mixer's observer's clips with sounds.
+  const SoundClip* Clip() const { return clip_.get(); }
 
   // Tests observe plays here instead of the loudspeaker; while a hook is set nothing is output.
   static void SetPlayHook(std::function<void(const Sound&)> hook);

@@ -10,7 +10,14 @@ namespace {
 // tremor, quick enough that the next sound is not held down.
 constexpr std::size_t kHoldFrames = SoundMixer::kRate / 50;
 constexpr float kRisePerFrame = 5.0f / SoundMixer::kRate;
+
+SoundMixer::Observer& TheObserver() {
+  static SoundMixer::Observer observer;
+  return observer;
+}
 }  // namespace
+
+void SoundMixer::SetObserver(Observer observer) { TheObserver() = std::move(observer); }
 
 SoundMixer::SoundMixer() {
   // Mix allocates nothing while no more clips than this play or wait at once.
@@ -72,7 +79,9 @@ void SoundMixer::Mix(float* out, std::size_t frames, double nowUs) {
     taken_.swap(waiting_);
     for (Voice& t : taken_) {
       const double lengthUs = 1e6 * static_cast<double>(t.clip->Frames()) / kRate;
-      if (nowUs - t.askedUs > std::max(lengthUs, kShortestWaitUs)) continue;
+      const bool late = nowUs - t.askedUs > std::max(lengthUs, kShortestWaitUs);
+      if (TheObserver()) TheObserver()(*t.clip, !late, t.askedUs, nowUs);
+      if (late) continue;
       auto same = std::find_if(voices_.begin(), voices_.end(),
                                [&](const Voice& v) { return v.clip == t.clip; });
       if (same == voices_.end() && voices_.size() == kMaxVoices) {

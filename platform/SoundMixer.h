@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -52,6 +53,13 @@ class SoundMixer {
   // Since when nothing has played (the end of the last sound Mix gave out), or nullopt while a
   // sound plays or waits.
   std::optional<double> QuietSince();
+
+  // Tests that listen to the loudspeaker learn here, on the output's thread, what became of each
+  // sound started: taken into the stream (played true) or dropped as too late, when it was asked
+  // for and when Mix decided.
+  using Observer =
+      std::function<void(const SoundClip& clip, bool played, double askedUs, double nowUs)>;
+  static void SetObserver(Observer observer);
 
  private:
   struct Voice {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -12,6 +13,7 @@
 #include "platform/FolderItem.h"
 #include "roster/GamePlayerEntryFile.h"
 #include "tests/roster/RosterFixture.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/CraftedRoster.h"
 #include "tests/support/FileTrouble.h"
 
@@ -367,45 +369,34 @@ TEST_F(RosterTest, ASaveThatFailsOnTheWayOutAsksUntilItIsSavedOrLeft) {
 
 // IDs and pairings that all fall into one bucket of a hash table sized for them (each took 20 to
 // 200 times as long while such a table was the index) load and save about as fast as ordinary
-// ones. The best of a few runs of each is compared, so that a busy machine does not decide.
+// ones, in processor time.
 TEST_F(RosterModelTest, CraftedKeysLoadAndSaveAboutAsFastAsOrdinaryOnes) {
-  using Clock = std::chrono::steady_clock;
-  const auto timed = [](const std::function<void()>& run) {
-    const auto start = Clock::now();
-    run();
-    return Clock::now() - start;
-  };
   struct Case {
     const char* what;
     std::function<std::string(bool crafted)> file;
-    std::function<Clock::duration()> run;
+    std::function<void()> prepare, run;
   };
   const Case cases[] = {
       {"loading 20,000 records",
-       [](bool crafted) { return CraftedRoster::Records(20000, crafted); },
-       [&] { return timed([this] { Load(); }); }},
+       [](bool crafted) { return CraftedRoster::Records(20000, crafted); }, [] {},
+       [this] { Load(); }},
       {"saving 20,000 players", [](bool crafted) { return CraftedRoster::Players(20000, crafted); },
-       [&] {
-         Load();
-         return timed([this] {
-           GamePlayerEntryFile::Write(true, M().RefLastID(), M().RefHumanPlayerArrey(),
-                                      M().RefMacPlayerArrey(), M().RefGameRecordArrey());
-         });
+       [this] { Load(); },
+       [this] {
+         GamePlayerEntryFile::Write(true, M().RefLastID(), M().RefHumanPlayerArrey(),
+                                    M().RefMacPlayerArrey(), M().RefGameRecordArrey());
        }},
   };
-  const auto ms = [](Clock::duration d) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
-  };
   for (const Case& c : cases) {
-    std::array<Clock::duration, 2> best{Clock::duration::max(), Clock::duration::max()};
-    for (int round = 0; round < 3; ++round) {
-      for (const bool crafted : {false, true}) {
+    const auto timed = [&](bool crafted) {
+      return [&, crafted] {
         WriteFile("00" + c.file(crafted));
-        best[crafted] = std::min(best[crafted], c.run());
-      }
-    }
-    EXPECT_LT(best[true], 3 * best[false])
-        << c.what << ": crafted " << ms(best[true]) << " ms, ordinary " << ms(best[false]) << " ms";
+        return ThreadCpuTimePerRun(c.prepare, c.run);
+      };
+    };
+    const CpuRatio r = LowestCpuRatio(3, timed(false), timed(true));
+    std::printf("%s: crafted against ordinary, %s\n", c.what, r.Figures().c_str());
+    EXPECT_LT(r.ratio, 3) << c.what << ": crafted against ordinary, " << r.Figures();
   }
 }
 

@@ -16,10 +16,12 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 
 #include "platform/Rectangle.h"
 #include "tests/roster/RosterFixture.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/Layout.h"
 
 namespace {
@@ -340,10 +342,8 @@ TEST_F(RosterTest, ALongNameIsShownCutAndKeptWholeUntilEdited) {
 // 10,000 players of 2,000-byte names once made a side's submenu take seconds and hundreds of
 // megabytes to open, and wider than the screen. Each name is now laid out only as far as it shows:
 // the submenu opens about as fast as one of names as wide as what shows of the long ones, which
-// show whole, and either fits the screen. The best of a few openings of each is compared, so that
-// a busy machine does not decide.
+// show whole, and either fits the screen: in the processor time of the thread that lays it out.
 TEST_F(RosterTest, ASideMenuOfLongNamesOpensAboutAsFastAsOneOfNamesThatFitAndFitsTheScreen) {
-  using Clock = std::chrono::steady_clock;
   constexpr int kPlayers = 10000;
   std::string fits;
   for (int i = 0; i < 4; ++i) fits += "鬼ごっこ";  // nearly as wide as a long name shows
@@ -358,18 +358,17 @@ TEST_F(RosterTest, ASideMenuOfLongNamesOpensAboutAsFastAsOneOfNamesThatFitAndFit
     return text;
   };
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  std::array<Clock::duration, 2> best{Clock::duration::max(), Clock::duration::max()};
-  for (int round = 0; round < 3; ++round) {
-    for (const bool longNames : {false, true}) {
+  const auto opening = [&](bool longNames) {
+    return [&, longNames] {
       SCOPED_TRACE(longNames ? "long names" : "names that fit");
       WriteFile(roster(longNames));
       menu0_ = std::make_shared<MenuItem>("先手：Ruvaki");  // a menu never shown yet
       Open();
-      ASSERT_GT(menu0_->Count(), kPlayers);
-      const auto start = Clock::now();
+      EXPECT_GT(menu0_->Count(), kPlayers);
+      const auto start = ThreadCpuTime();
       QMenu* menu = menu0_->QtMenu();
       menu->popup(screen.topLeft());
-      best[longNames] = std::min(best[longNames], Clock::now() - start);
+      const auto took = ThreadCpuTime() - start;
       // The menu lays so many items out in columns; each is far narrower than the screen.
       QAction* first = menu->actions().at(1);
       EXPECT_LE(menu->actionGeometry(first).width(), screen.width() / 2);
@@ -377,13 +376,13 @@ TEST_F(RosterTest, ASideMenuOfLongNamesOpensAboutAsFastAsOneOfNamesThatFitAndFit
       EXPECT_EQ(shown.endsWith(QStringLiteral("…")), longNames) << shown.toStdString();
       menu->hide();
       CloseWindow();
-    }
-  }
-  const auto ms = [](Clock::duration d) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+      return took;
+    };
   };
-  EXPECT_LT(best[true], 2 * best[false])
-      << "long names " << ms(best[true]) << " ms, names that fit " << ms(best[false]) << " ms";
+  const CpuRatio r = LowestCpuRatio(3, opening(false), opening(true));
+  std::printf("opening the side menu, long names against names that fit: %s\n",
+              r.Figures().c_str());
+  EXPECT_LT(r.ratio, 2) << "long names against names that fit: " << r.Figures();
 }
 
 TEST_F(RosterTest, CloseAppliesTheEditsToTheMenusAndHides) {

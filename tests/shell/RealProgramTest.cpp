@@ -38,6 +38,7 @@
 #include "platform/FolderItem.h"
 #include "platform/InstanceLock.h"
 #include "platform/RunningCopyChannel.h"
+#include "tests/support/CpuTime.h"
 #include "tests/support/FileTrouble.h"
 #include "tests/support/MainWindowOnScreen.h"
 #include "tests/support/PreferencesFile.h"
@@ -1092,19 +1093,16 @@ TEST_F(RealProgram, TheWindowIconIsTheProgramsOwnWhateverTheIconThemesHold) {
 
 // What a player waits for with the main player's name far longer than any window shows, against
 // an ordinary name: the Game menu, the first side's player submenu, the roster window and the
-// record window, each until the program answers a click on a menu bar again. How the cut name reads
-// is the roster window's test.
+// record window, each until the program answers a click on a menu bar again, in the processor time
+// the program spends meanwhile, which a busy machine does not stretch as it does the wall clock.
+// How the cut name reads is the roster window's test.
 TEST_F(RealProgram, ALongNameOpensTheWindowsAndMenusAboutAsFastAsAnOrdinaryOne) {
-  using Clock = std::chrono::steady_clock;
   const milliseconds limit(60000);
   struct Times {
     milliseconds gameMenu{}, sideMenu{}, roster{}, record{};
   };
   // Laid out whole, 60 KB still passed here and 100 KB held the program for over a minute.
   const std::string longName(200'000, 'N');
-  const auto since = [](Clock::time_point start) {
-    return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
-  };
   // Acts, then waits until a new pop-up is on screen: the program has handled the action.
   const auto popUpAfter = [&](const std::function<void()>& act) {
     const std::set<unsigned long> before = desktop_->PopUps();
@@ -1128,15 +1126,16 @@ TEST_F(RealProgram, ALongNameOpensTheWindowsAndMenusAboutAsFastAsAnOrdinaryOne) 
     const auto clickMenuBar = [&](const VirtualDesktop::Geometry& g) {
       return popUpAfter([&] { desktop_->Click(g.x + 15, g.y + 8); });
     };
+    const auto cpu = [&] { return ProcessCpuTime(program.Pid()); };
     Times t;
     // The menus are brought up to date when the menu bar is clicked; the Game menu is two titles
     // right of the first, the side's submenu its fourth item.
-    auto start = Clock::now();
+    auto start = cpu();
     if (!clickMenuBar(m) || !popUpAfter([&] { desktop_->Key("Right Right"); })) return std::nullopt;
-    t.gameMenu = since(start);
-    start = Clock::now();
+    t.gameMenu = cpu() - start;
+    start = cpu();
     if (!popUpAfter([&] { desktop_->Key("Down Down Right"); })) return std::nullopt;
-    t.sideMenu = since(start);
+    t.sideMenu = cpu() - start;
     desktop_->Key("Escape Escape Escape");
     // A window from the Game menu, counted from the command until its own menu bar (the roster
     // window's) or the main window's answers.
@@ -1145,11 +1144,11 @@ TEST_F(RealProgram, ALongNameOpensTheWindowsAndMenusAboutAsFastAsAnOrdinaryOne) 
           !popUpAfter([&] { desktop_->Key("Right Right"); }))
         return false;
       desktop_->Key(keys);
-      const auto asked = Clock::now();
+      const milliseconds asked = cpu();
       desktop_->Key("Return");
       const unsigned long w = desktop_->WindowOf(program.Pid(), title, true, limit);
       if (!w || !clickMenuBar(title == "対戦設定" ? desktop_->GeometryOf(w) : m)) return false;
-      took = since(asked);
+      took = cpu() - asked;
       desktop_->Key("Escape");
       return true;
     };
@@ -1163,8 +1162,8 @@ TEST_F(RealProgram, ALongNameOpensTheWindowsAndMenusAboutAsFastAsAnOrdinaryOne) 
   ASSERT_TRUE(ordinary) << "the program did not answer with an ordinary roster";
   const std::optional<Times> cut = measure("long", longName);
   ASSERT_TRUE(cut) << "the program did not answer within " << limit.count() << " ms";
-  // Generous for a busy machine: each took seconds to minutes more while the name was laid out
-  // whole.
+  // Each took seconds to minutes more while the name was laid out whole; the slack is for the
+  // kernel's counting in clock ticks and the program's own work besides (a repaint, a timer).
   const struct {
     const char* what;
     milliseconds Times::*wait;
@@ -1173,7 +1172,10 @@ TEST_F(RealProgram, ALongNameOpensTheWindowsAndMenusAboutAsFastAsAnOrdinaryOne) 
                {"roster window", &Times::roster},
                {"record window", &Times::record}};
   for (const auto& w : waits) {
-    EXPECT_LT((*cut).*w.wait, 3 * (*ordinary).*w.wait + milliseconds(2000))
+    std::printf("%s: %lld ms of processor time with an ordinary name, %lld ms with the long one\n",
+                w.what, static_cast<long long>(((*ordinary).*w.wait).count()),
+                static_cast<long long>(((*cut).*w.wait).count()));
+    EXPECT_LT((*cut).*w.wait, 3 * (*ordinary).*w.wait + milliseconds(300))
         << w.what << ": " << ((*ordinary).*w.wait).count() << " ms with an ordinary name, "
         << ((*cut).*w.wait).count() << " ms with the long one";
   }

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/Program.h"
+
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 using std::chrono::seconds;
@@ -46,7 +48,6 @@ bool AudioServer::Start() {
   fs::remove(folder_ / "native", ec);
   logFrom_ = fs::file_size(folder_ / "server.log", ec);
   if (ec) logFrom_ = 0;
-  launchedNs_ = SteadyNs();
   // No start-up script, so no module of the machine's configuration; the sink is the only
   // device, and anyone may connect to the socket. It runs at a higher priority where it may, as
   // a desktop's server does, so that a busy machine does not starve the sink, and suspends the
@@ -67,7 +68,6 @@ bool AudioServer::Start() {
         return Output({"pactl", "info"}, client).find("Default Sink: out") != std::string::npos;
       },
       seconds(30), milliseconds(100));
-  answeredNs_ = SteadyNs();
   return up;
 }
 
@@ -94,25 +94,33 @@ int AudioServer::StreamsOf(pid_t pid) const {
   return Occurrences(list, "application.process.id = \"" + std::to_string(pid) + "\"");
 }
 
-std::vector<AudioServer::Span> AudioServer::Underruns() const {
-  // "(  12.345|   0.001) D: [out] sink-input.c: Implicit underrun of ..."
-  std::vector<Span> spans;
-  std::istringstream lines(CurrentLog());
-  for (std::string line; std::getline(lines, line);) {
-    if (line.find("Implicit underrun of") == std::string::npos) continue;
-    long s = 0, ms = 0;
-    if (std::sscanf(line.c_str(), " (%ld.%ld|", &s, &ms) != 2) continue;
-    const std::int64_t at = (s * 1000 + ms) * 1'000'000;
-    spans.push_back({launchedNs_ + at, answeredNs_ + at + 1'000'000});
-  }
-  return spans;
-}
-
 int AudioServer::StreamsMade() const { return Occurrences(CurrentLog(), "Created input "); }
 
 void AudioServer::Kill() { daemon_.Kill(); }
 void AudioServer::Pause() { daemon_.Signal(SIGSTOP); }
 void AudioServer::Resume() { daemon_.Signal(SIGCONT); }
+
+ControlStream::ControlStream(const AudioServer& server, const fs::path& log) : log_(log) {
+  Env env = HelperEnv(log.parent_path());
+  env["PULSE_SERVER"] = server.Address();
+  Launch launch{{(ProgramPath().parent_path() / "sound_control_stream").string()}, env, log};
+  client_ = Process(launch);
+  // It says "playing" once the server has taken its stream.
+  started_ = WaitFor(
+      [&] { return !client_.Running() || ReadFile(log_).find("playing\n") != std::string::npos; },
+      seconds(30));
+  started_ = started_ && client_.Running();
+}
+
+std::vector<AudioServer::Span> ControlStream::Dry() const {
+  std::vector<AudioServer::Span> spans;
+  std::istringstream lines(ReadFile(log_));
+  for (std::string word; lines >> word;) {
+    AudioServer::Span s;
+    if (word == "dry" && lines >> s.fromNs >> s.toNs) spans.push_back(s);
+  }
+  return spans;
+}
 
 Recorder::Recorder(const AudioServer& server, const fs::path& file) : file_(file) {
   Env env = HelperEnv(file.parent_path());

@@ -32,15 +32,10 @@ class AudioServer {
   std::string SinkState() const;
   // How many playback streams process pid has on the server.
   int StreamsOf(pid_t pid) const;
-  // When, on the steady clock, a playback stream ran dry since the server last started: the server
-  // plays silence in its place and drops what comes late, so the sound playing loses a stretch.
-  // Any client does that when a busy machine keeps it from the processor for longer than its
-  // buffer lasts. Each is a span: the log's times count from its first line, which the daemon
-  // writes between its launch and its answering.
+  // A stretch of time on the steady clock, in nanoseconds.
   struct Span {
     std::int64_t fromNs = 0, toNs = 0;
   };
-  std::vector<Span> Underruns() const;
   // How many playback streams have been made since the server last started.
   int StreamsMade() const;
 
@@ -53,7 +48,31 @@ class AudioServer {
   std::filesystem::path folder_;
   Process daemon_;
   std::uintmax_t logFrom_ = 0;
-  std::int64_t launchedNs_ = 0, answeredNs_ = 0;
+};
+
+// A stream of silence played beside the program on the same server, by a client of the test's own
+// whose stream is as the program's (format, buffer) and runs at a lower priority: a machine busy
+// enough to keep the program's stream from the processor, or the server from its sink, for longer
+// than the buffer lasts keeps this one dry first, and a stretch that only the program's stream
+// lost is the program's doing. It plays from Started until it goes, or until the server does.
+class ControlStream {
+ public:
+  ControlStream(const AudioServer& server, const std::filesystem::path& log);
+  ControlStream(const ControlStream&) = delete;
+  ControlStream& operator=(const ControlStream&) = delete;
+
+  // Whether it plays (false, with the reason in Log, when the server took no stream).
+  bool Started() const { return started_; }
+  // The stretches in which the server found it dry, each from its last write before the pause
+  // that caused it to when the server played it again: a stretch may start up to a buffer sooner
+  // than the server's silence did, never later.
+  std::vector<AudioServer::Span> Dry() const;
+  std::string Log() const { return ReadFile(log_); }
+
+ private:
+  std::filesystem::path log_;
+  Process client_;
+  bool started_ = false;
 };
 
 // Records the null sink's monitor, mono, 16-bit, at AudioServer::kRate, from its start to Stop.

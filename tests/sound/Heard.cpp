@@ -14,9 +14,35 @@ namespace fs = std::filesystem;
 
 std::vector<Asked> ReadPlayLog(const fs::path& log) {
   std::vector<Asked> plays;
-  std::istringstream in(ReadFile(log));
-  Asked a;
-  while (in >> a.ns >> a.sound >> a.volume) plays.push_back(a);
+  struct Outcome {
+    std::int64_t ns;
+    bool taken;
+    std::string sound;
+    std::int64_t askedNs;
+  };
+  std::vector<Outcome> outcomes;
+  std::istringstream lines(ReadFile(log));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line);
+    std::int64_t ns = 0;
+    std::string word;
+    if (!(in >> ns >> word)) continue;
+    Outcome o{ns, word == "taken", "", 0};
+    if (word == "taken" || word == "late") {
+      if (in >> o.sound >> o.askedNs) outcomes.push_back(o);
+    } else if (Asked a{ns, word}; in >> a.volume) {
+      plays.push_back(a);
+    }
+  }
+  // An outcome answers the last play of its sound asked no later than the mixer was told of it.
+  for (const Outcome& o : outcomes) {
+    const auto it = std::find_if(plays.rbegin(), plays.rend(), [&](const Asked& a) {
+      return a.sound == o.sound && a.ns <= o.askedNs;
+    });
+    if (it == plays.rend()) continue;
+    (o.taken ? it->takenNs : it->lateNs) = o.ns;
+    it->waitedNs = o.ns - o.askedNs;
+  }
   return plays;
 }
 

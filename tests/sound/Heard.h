@@ -9,10 +9,14 @@
 
 // One play as the program's play log has it: the steady clock's nanoseconds, the sound's name
 // (its file name without ".wav") and its volume 0..100.
+// What the program's mixer did with it, as the log goes on to tell: when it took it into the
+// stream, or when it dropped it as too late to be wanted (-1 for neither), and how long it had
+// waited for that by the mixer's own count.
 struct Asked {
   std::int64_t ns = 0;
   std::string sound;
   int volume = 0;
+  std::int64_t takenNs = -1, lateNs = -1, waitedNs = -1;
 };
 std::vector<Asked> ReadPlayLog(const std::filesystem::path& log);
 

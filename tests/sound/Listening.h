@@ -39,15 +39,39 @@ class Listening : public ::testing::Test {
                                     std::chrono::milliseconds exited = kExitedAnyway);
 
   std::vector<Judged> Judge(const std::vector<float>& recording, std::int64_t startNs) const;
-  // Records the audio server's sink while `more` further sounds are asked for and a second after,
-  // and judges what was heard; nothing, with a failure, when the game stood still.
-  std::vector<Judged> HearNextPlays(std::size_t more);
+  // Records the audio server's sink, beside a control stream, while `more` further sounds are
+  // asked for and a second after, and judges what was heard; nothing, with a failure, when the
+  // game stood still.
+  struct Hearing {
+    std::vector<Judged> judged;
+    std::vector<AudioServer::Span> dry;  // the control stream's, while it was recorded
+    AudioServer::Span recorded;
+  };
+  Hearing HearNextPlays(std::size_t more);
+
+  // What the program controls of the judged plays, from its play log: each is taken into the
+  // stream, in the order asked for, unless the same sound was asked for again before it could be;
+  // one dropped as too late was kept from the stream by the machine, where the control stream ran
+  // dry meanwhile. Then what was heard: every play in full, bar those heard partly or not at all
+  // where the control stream also ran dry, which are counted and printed, and at most
+  // `partlyAllowed` more heard partly. Where the machine starved everything (the control stream
+  // dry most of the time, or most plays excused), the test is skipped with the figures: callers
+  // return when IsSkipped().
+  void ExpectHeard(const Hearing& hearing, int partlyAllowed = 0);
+  // Sound is back within a few plays and stays: past the first three plays heard after the server
+  // came back, ExpectHeard with one play heard partly allowed. The first plays may go while the
+  // program finds its stream gone and opens a new one, and a server just resumed or started can
+  // still drop a few milliseconds of one play while it settles.
+  void ExpectSoundBack(Hearing hearing);
 
   TempDir scratch_;
   std::unique_ptr<AudioServer> server_;
   std::unique_ptr<Desk> desk_;
   Sounds sounds_;
 };
+
+// One play for a failure's message.
+std::string Describe(const Judged& j);
 
 // The settings string with the strong computer against the normal one, at this sound level.
 std::string ComputerGameAtLevel(char level);

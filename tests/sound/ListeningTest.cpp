@@ -19,70 +19,17 @@ namespace {
 using std::chrono::milliseconds;
 using std::chrono::seconds;
 
-std::string Describe(const Judged& j) {
-  static const char* const kHeard[] = {"in full", "partly", "not at all"};
-  return j.asked.sound + " at volume " + std::to_string(j.asked.volume) + ": heard " +
-         kHeard[static_cast<int>(j.heard)] + ", at " + std::to_string(j.startS) + " s (" +
-         std::to_string(static_cast<int>(j.lateS * 1000)) + " ms late), correlation " +
-         std::to_string(j.correlation) + ", level " + std::to_string(j.levelDb) + " dB" +
-         (j.cut ? ", cut by its next play" : "");
-}
-
-// Sound is back within a few plays and stays: from the fourth play recorded after the server came
-// back, every play is heard, and all but one in full. The first plays may go while the program
-// finds its stream gone and opens a new one, and a server just resumed or started can still drop a
-// few milliseconds of one play while it settles.
-void ExpectSoundBack(const std::vector<Judged>& judged) {
-  constexpr std::size_t kSettling = 3;
-  int partly = 0;
-  for (std::size_t i = kSettling; i < judged.size(); ++i) {
-    EXPECT_NE(judged[i].heard, Heard::kNotAtAll) << "once sound was back: " << Describe(judged[i]);
-    if (judged[i].heard == Heard::kPartly) {
-      ++partly;
-      std::printf("heard partly once sound was back: %s\n", Describe(judged[i]).c_str());
-    }
-  }
-  EXPECT_LE(partly, 1) << "plays heard only partly once sound was back";
-}
-
-// Every play is heard in full, except where the server logged the program's stream running dry
-// while it sounded: the server then drops a stretch of it, which a machine busy enough (a
-// sanitised build on two cores beside its X server) causes by keeping the program from the
-// processor for longer than its 46 ms buffer. That excuses a play heard partly, never one not
-// heard at all. A play sounds from when it was asked for until its length, its lateness and the
-// stream's latency later.
-void ExpectHeardInFull(const std::vector<Judged>& judged,
-                       const std::vector<AudioServer::Span>& underruns, const Sounds& sounds) {
-  constexpr std::int64_t kBeforeNs = 100'000'000, kLatencyNs = 300'000'000;
-  for (const Judged& j : judged) {
-    if (j.heard == Heard::kInFull) continue;
-    const auto sound = sounds.find(j.asked.sound);
-    const auto lengthNs = static_cast<std::int64_t>(
-        sound == sounds.end() ? 0 : 1e9 * double(sound->second.size()) / AudioServer::kRate);
-    const std::int64_t from = j.asked.ns - kBeforeNs;
-    const std::int64_t to = j.asked.ns + static_cast<std::int64_t>(std::max(0.0, j.lateS) * 1e9) +
-                            lengthNs + kLatencyNs;
-    const bool dry =
-        std::any_of(underruns.begin(), underruns.end(),
-                    [&](const AudioServer::Span& u) { return u.fromNs <= to && u.toNs >= from; });
-    if (j.heard == Heard::kPartly && dry) {
-      std::printf("heard partly where the stream ran dry: %s\n", Describe(j).c_str());
-      continue;
-    }
-    ADD_FAILURE() << "not heard in full: " << Describe(j);
-  }
-}
-
 TEST_F(Listening, AComputerGameIsHeardInFullInOrderAtTheLevelsVolume) {
   ASSERT_NO_FATAL_FAILURE(StartProgram(ComputerGameAtLevel('C')));
+  ControlStream control(*server_, scratch_ / "control.log");
+  ASSERT_TRUE(control.Started()) << control.Log();
   const int streams = server_->StreamsMade();
   Recorder recorder(*server_, scratch_ / "game.raw");
   ASSERT_TRUE(recorder.Started());
   ASSERT_TRUE(PlayUntilEndSounds(1, seconds(400))) << "the game did not end";
   std::this_thread::sleep_for(seconds(2));
   const std::vector<float> recording = recorder.Stop();
-  // Read while the program runs: its quit lets its stream go, which the server logs as running dry.
-  const std::vector<AudioServer::Span> underruns = server_->Underruns();
+  const AudioServer::Span recorded{recorder.StartNs(), SteadyNs()};
   EXPECT_EQ(server_->StreamsMade() - streams, 1)
       << "the stream was let go and opened again during the game";
   ASSERT_TRUE(QuitByKeys()) << "the program did not quit cleanly";
@@ -95,7 +42,6 @@ TEST_F(Listening, AComputerGameIsHeardInFullInOrderAtTheLevelsVolume) {
     EXPECT_TRUE(std::any_of(judged.begin(), judged.end(),
                             [&](const Judged& j) { return j.asked.sound == sound; }))
         << "no " << sound << " in the game";
-  ExpectHeardInFull(judged, underruns, sounds_);
   double last = -1;
   for (const Judged& j : judged) {
     if (j.heard != Heard::kInFull) continue;
@@ -104,6 +50,7 @@ TEST_F(Listening, AComputerGameIsHeardInFullInOrderAtTheLevelsVolume) {
     EXPECT_GE(j.startS, last - 0.002) << "out of order: " << Describe(j);
     last = j.startS;
   }
+  ExpectHeard({judged, control.Dry(), recorded});
 }
 
 TEST_F(Listening, AfterAGameTheProgramLetsItsStreamGoAndTheSinkSleeps) {
@@ -151,13 +98,13 @@ TEST_F(Listening, TheFirstSoundAfterAQuietSpellIsHeardInFull) {
   ASSERT_TRUE(WaitFor([&] { return server_->StreamsOf(pid) == 0; }, seconds(30)))
       << "the program kept its stream";
   // The next game's first sound opens a new stream.
-  const std::vector<Judged> judged = HearNextPlays(5);
-  const std::vector<AudioServer::Span> underruns = server_->Underruns();
-  ASSERT_FALSE(judged.empty());
-  std::printf("the first sound after the quiet spell: %s\n", Describe(judged.front()).c_str());
-  EXPECT_EQ(judged.front().asked.sound, "StartSnd");
-  ExpectHeardInFull(judged, underruns, sounds_);
+  const Hearing hearing = HearNextPlays(5);
+  ASSERT_FALSE(hearing.judged.empty());
+  std::printf("the first sound after the quiet spell: %s\n",
+              Describe(hearing.judged.front()).c_str());
+  EXPECT_EQ(hearing.judged.front().asked.sound, "StartSnd");
   EXPECT_TRUE(QuitByKeys());
+  ExpectHeard(hearing);
 }
 
 // Sounds asked for while the server hangs, here before the program's first stream, are not played
@@ -187,6 +134,8 @@ TEST_F(Listening, SoundsAskedForWhileTheServerHangsAreNotHeardLate) {
     EXPECT_EQ(sounding, 0) << "sounds asked for before the server resumed were played after it";
   }
   const std::size_t before = Plays().size();
+  ControlStream control(*server_, scratch_ / "control.log");
+  ASSERT_TRUE(control.Started()) << control.Log();
   Recorder recorder(*server_, scratch_ / "after.raw");
   ASSERT_TRUE(recorder.Started());
   ASSERT_TRUE(desk_->OpenSoundLevel(2, 3)) << "the menu did not open";
@@ -194,10 +143,11 @@ TEST_F(Listening, SoundsAskedForWhileTheServerHangsAreNotHeardLate) {
   ASSERT_TRUE(WaitFor([&] { return Plays().size() > before; }, seconds(30)));
   std::this_thread::sleep_for(seconds(1));
   const std::vector<Judged> judged = Judge(recorder.Stop(), recorder.StartNs());
+  const AudioServer::Span recorded{recorder.StartNs(), SteadyNs()};
   ASSERT_EQ(judged.size(), 1u);
   std::printf("the next sound: %s\n", Describe(judged.front()).c_str());
-  ExpectHeardInFull(judged, server_->Underruns(), sounds_);
   EXPECT_TRUE(QuitByKeys());
+  ExpectHeard({judged, control.Dry(), recorded});
 }
 
 TEST_F(Listening, SoundsOverlappingAtTheLoudestLevelNeverReachFullScale) {
@@ -282,10 +232,10 @@ TEST_F(Listening, SoundComesBackWhenAStoppedServerResumes) {
   server_->Pause();
   std::this_thread::sleep_for(seconds(3));
   server_->Resume();
-  const std::vector<Judged> judged = HearNextPlays(10);
-  ASSERT_GE(judged.size(), 8u);
-  ExpectSoundBack(judged);
+  Hearing hearing = HearNextPlays(10);
+  ASSERT_GE(hearing.judged.size(), 8u);
   EXPECT_TRUE(QuitByKeys());
+  ExpectSoundBack(hearing);
 }
 
 TEST_F(Listening, SoundComesBackWhenTheServerIsStartedAgain) {
@@ -296,10 +246,10 @@ TEST_F(Listening, SoundComesBackWhenTheServerIsStartedAgain) {
   const std::size_t before = Plays().size();
   EXPECT_TRUE(WaitForPlays(before + 3, seconds(30))) << "the game stood still without a server";
   ASSERT_TRUE(server_->Start()) << server_->Log();
-  const std::vector<Judged> judged = HearNextPlays(15);
-  ASSERT_GE(judged.size(), 12u);
-  ExpectSoundBack(judged);
+  Hearing hearing = HearNextPlays(15);
+  ASSERT_GE(hearing.judged.size(), 12u);
   EXPECT_TRUE(QuitByKeys());
+  ExpectSoundBack(hearing);
 }
 
 TEST_F(Listening, WithoutAServerAGamePlaysAndQuitsAtOnceSilently) {
