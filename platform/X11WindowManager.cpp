@@ -299,11 +299,12 @@ QEvent::Type PointerPressed() {
 
 void EnsurePointerPressWatch() {
   static bool tried = false;
+  static PointerPressWatch* watch = nullptr;  // the program's whole life, as the other filters
   xcb_connection_t* c = X11Connection();
   if (tried || !QCoreApplication::instance() || !c) return;
   tried = true;
-  if (PointerPressWatch* watch = PointerPressWatch::Make(c))
-    QCoreApplication::instance()->installNativeEventFilter(watch);
+  watch = PointerPressWatch::Make(c);
+  if (watch) QCoreApplication::instance()->installNativeEventFilter(watch);
 }
 
 void EnsureGrabFocusFilter() {
