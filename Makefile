@@ -3,8 +3,9 @@
 # make bench builds and runs the benchmarks; make fuzz runs the roster-file and settings fuzzers
 # make package builds the Debian package and checks it with lintian, and the source package
 
-PACKAGES := cmake make g++ pkg-config qt6-base-dev libsdl2-dev libgl-dev libxcb1-dev libxcb-xinput-dev libpng-dev \
-            zlib1g-dev fonts-ipafont-gothic libgtest-dev libgmock-dev libbenchmark-dev clang-format
+PACKAGES := cmake make g++ pkg-config qt6-base-dev libsdl2-dev libgl-dev libxcb1-dev \
+            libxcb-xinput-dev libpng-dev zlib1g-dev fonts-ipafont-gothic libgtest-dev libgmock-dev \
+            libbenchmark-dev clang-format
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 # The end-to-end tests play the real program on a virtual X server under five window managers
 # (kwin with the style that gives its windows title bars there), listen to it through an audio
@@ -77,7 +78,7 @@ assets: deps-assets
 # the resources touched in between and under another umask, and both must be the same byte for
 # byte: no build time, no file's modification time and no umask may reach it. Its times are the
 # changelog's last entry's, as in Debian's own builds, unless SOURCE_DATE_EPOCH gives others.
-# The source package is made beside it and must hold exactly the committed files.
+# The source package is made beside it and must hold exactly the source tree's files.
 DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
 PACKAGE_UNDER_UMASK = umask $(1) && cmake --build build-package -j $(JOBS) && cd build-package && \
   cpack -G DEB
